@@ -1,0 +1,31 @@
+// The game library's start-up and the screen: a 480 x 360 window in 16-bit
+// colour that F5 switches to full screen and back.
+#pragma once
+
+class System {
+ public:
+  System();
+  ~System();
+  System(const System&) = delete;
+  System& operator=(const System&) = delete;
+
+  // Starts the library and opens the first screen mode; called by the constructor.
+  void Init();
+  // Switches between window and full screen. Returns false when neither mode
+  // could be set, so there is no screen left to draw on.
+  bool ToggleFullscreen();
+
+  int Scrw() const { return scrw; }
+  int Scrh() const { return scrh; }
+  bool Fullscreen() const { return fullscreen; }
+  // Null once the library and the window are up; otherwise what failed.
+  const char* Failure() const { return failure; }
+
+ private:
+  bool SetMode();
+
+  int scrw;
+  int scrh;
+  bool fullscreen;
+  const char* failure = nullptr;
+};
