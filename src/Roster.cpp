@@ -1,5 +1,10 @@
-// The roster of enemy ships: their handles and their avatar cells.
+// The ship presets: the player's row and the enemies' rows, with their
+// handles and their avatar cells.
 #include "Roster.h"
+
+#include <cstdlib>
+
+#include "Hobo.h"
 
 // Rows 0 to 98 are in byte order; the last three joined the wave late.
 // Rows without a picture of their own wear the common "no picture" avatar.
@@ -107,3 +112,36 @@ const RosterRow roster[subscriberAmt] = {
     {"plutoparade", defaultColumn, defaultSheetRow},  // 100
     {"mochimeteor", 5, 6},  // 101
 };
+
+void Hobo::Setup(int index) {
+  showName = true;
+  maxVelocity = 0.8f;
+  exists = true;
+  sheetX = defaultColumn * avatarCell;
+  sheetY = defaultSheetRow * avatarCell;
+  // The enemies line up 240 pixels apart from the right edge of the screen.
+  x = static_cast<float>(index * 240 + 480);
+  // Every preset draws one random height, the player's too, so the enemies'
+  // heights follow the seed in a fixed order.
+  y = static_cast<float>(std::rand() % 272 + 15);
+
+  if (index == -1) {
+    x = 16;
+    y = 180;
+    sheetX = 0;
+    sheetY = 0;
+    w = 47;
+    h = 21;
+    showName = false;
+    maxVelocity = 10;
+    vy = 0;
+    vx = 0;
+  } else if (index >= 0 && index < subscriberAmt) {
+    w = avatarCell;
+    h = avatarCell;
+    sheetX = roster[index].column * w;
+    sheetY = roster[index].sheetRow * h;
+    name = roster[index].handle;
+  }
+  // Any other row gets only the common values above.
+}

@@ -1,0 +1,127 @@
+// The ship's mechanics: acceleration, drag, movement inside the playfield,
+// drift, destruction, return, and drawing.
+//
+// Fields are single precision; every update forms its result in double
+// precision and rounds once when it stores it.
+#include "Hobo.h"
+
+#include <allegro.h>
+
+namespace {
+
+// One step of acceleration or drag: the double nearest 0.1, not the float.
+constexpr double velocityStep = 0.1;
+
+// The playfield's size, fixed here rather than read from the screen.
+constexpr int fieldW = 480;
+constexpr int fieldH = 360;
+
+// Float to pixel: truncation toward zero, so -0.5 and 0.5 both land on 0.
+int Pixel(double v) { return static_cast<int>(v); }
+
+}  // namespace
+
+Hobo::Hobo() {}
+
+Hobo::Hobo(int index) { Setup(index); }
+
+Hobo::~Hobo() {}
+
+void Hobo::Draw(BITMAP* dest, BITMAP* sheet, float /*offsetX*/, float /*offsetY*/) {
+  // Ships are drawn where they are in the playfield; only the background
+  // moves with the camera.
+  if (exists) {
+    if (showName) {
+      textprintf_centre_ex(dest, font, Pixel(w / 2 + static_cast<double>(x)),
+                           Pixel(static_cast<double>(y) - 16), makecol(255, 255, 255), -1, "%s",
+                           name.c_str());
+    }
+    masked_blit(sheet, dest, sheetX, sheetY, Pixel(x), Pixel(y), w, h);
+  }
+  // The marker for a ship labelled "LAST ONE" shows even after it is gone.
+  if (name == "LAST ONE") {
+    double left = x;
+    double top = y;
+    rect(dest, Pixel(left - 10), Pixel(top - 10), Pixel(left + w + 10), Pixel(top + h + 10),
+         makecol(255, 0, 0));
+  }
+}
+
+void Hobo::AnimateExplosion(BITMAP* dest, double time) {
+  double d = time - static_cast<double>(timeOfDeath);
+  int color = makecol(255, 100, 0);
+  // Centred on the ship's top-left corner, not its middle: that is how it is meant to look.
+  circle(dest, Pixel(x), Pixel(y), Pixel(d * 0.25), color);
+  circle(dest, Pixel(x), Pixel(y), Pixel(d * 0.5), color);
+  circle(dest, Pixel(x), Pixel(y), Pixel(d), color);
+}
+
+void Hobo::NPCMove() { x = static_cast<float>(static_cast<double>(x) - maxVelocity); }
+
+void Hobo::Move(int code) {
+  // A step that would reach the limit is refused, not clamped: the speed stays
+  // strictly inside the limit.
+  double s;
+  switch (code) {
+    case 8:
+      s = vy - velocityStep;
+      if (s > -static_cast<double>(maxVelocity)) vy = static_cast<float>(s);
+      break;
+    case 2:
+      s = vy + velocityStep;
+      if (maxVelocity > s) vy = static_cast<float>(s);
+      break;
+    case 4:
+      s = vx - velocityStep;
+      if (s > -static_cast<double>(maxVelocity)) vx = static_cast<float>(s);
+      break;
+    case 6:
+      s = vx + velocityStep;
+      if (maxVelocity > s) vx = static_cast<float>(s);
+      break;
+    default:
+      break;
+  }
+}
+
+namespace {
+
+// Drag toward zero with no clamp: a small speed crosses zero and keeps cycling.
+float Drag(float v) {
+  if (v < 0) return static_cast<float>(v + velocityStep);
+  if (v > 0) return static_cast<float>(v - velocityStep);
+  return v;
+}
+
+}  // namespace
+
+void Hobo::DecreaseSpeed() {
+  vy = Drag(vy);
+  vx = Drag(vx);
+}
+
+void Hobo::Update() {
+  if (vy != 0 || vx != 0) MoveNoAcc();
+}
+
+void Hobo::MoveNoAcc() {
+  // Strict bounds on both sides: a refused step leaves the ship short of the
+  // edge and keeps its velocity.
+  double s = static_cast<double>(y) + vy;
+  if (0 < s && s < fieldH - h) y = static_cast<float>(s);
+  s = static_cast<double>(x) + vx;
+  if (0 < s && s < fieldW - w) x = static_cast<float>(s);
+}
+
+void Hobo::BlowUp(double time) {
+  timeOfDeath = static_cast<long long>(time);
+  exists = false;
+}
+
+void Hobo::Respawn() {
+  x = 16;
+  y = 180;
+  exists = true;
+  vy = 0;
+  vx = 0;
+}
