@@ -1,0 +1,281 @@
+// The rules of the game: start-up, the steps of a tick and of a frame in their
+// fixed order, the hit tests, the camera offset and the tiled background.
+#include "Game.h"
+
+#include <allegro.h>
+#include <unistd.h>
+
+#include <climits>
+
+#include "AssetCheck.h"
+
+std::atomic<int> counter{0};
+
+void IncrementCounter() { counter.fetch_add(1); }
+
+namespace {
+
+constexpr float driftSpeed = 0.8f;
+constexpr float fastDriftSpeed = 10.0f;
+
+// Every sound plays once, at full volume, centred, at its own pitch.
+void PlaySound(SAMPLE* sound) { play_sample(sound, 255, 128, 1000, 0); }
+
+std::string WorkingDirectory() {
+  char dir[PATH_MAX];
+  return getcwd(dir, sizeof dir) ? dir : ".";
+}
+
+// The message for an asset that cannot be used: the file, where it was looked
+// for, and what is wrong with it.
+std::string AssetFailure(const char* file, const std::string& reason) {
+  return std::string("\"") + file + "\" in " + WorkingDirectory() + ": " + reason;
+}
+
+std::string SizeFailure(const char* file, BITMAP* bmp, const char* wanted) {
+  return AssetFailure(file, "the picture is " + std::to_string(bmp->w) + " x " +
+                                std::to_string(bmp->h) + " pixels; the game needs " + wanted);
+}
+
+std::string LoadPicture(const char* file, BITMAP** into) {
+  std::string reason = CheckBitmapFile(file);
+  if (!reason.empty()) return AssetFailure(file, reason);
+  *into = load_bitmap(file, nullptr);
+  if (!*into) return AssetFailure(file, "the picture could not be read");
+  return "";
+}
+
+std::string LoadPictures(Game& game) {
+  std::string failure = LoadPicture("subscribers.bmp", &game.subscriberSheet);
+  if (failure.empty()) failure = LoadPicture("icecream.bmp", &game.playerImage);
+  if (failure.empty()) failure = LoadPicture("space.bmp", &game.backgroundImage);
+  if (!failure.empty()) return failure;
+  // What the game cuts from each picture must be there.
+  if (game.subscriberSheet->w < sheetColumns * avatarCell ||
+      game.subscriberSheet->h < sheetRows * avatarCell)
+    return SizeFailure("subscribers.bmp", game.subscriberSheet, "at least 880 x 616");
+  if (game.playerImage->w < 47 || game.playerImage->h < 21)
+    return SizeFailure("icecream.bmp", game.playerImage, "at least 47 x 21");
+  if (game.backgroundImage->w != game.system.Scrw() ||
+      game.backgroundImage->h != game.system.Scrh())
+    return SizeFailure("space.bmp", game.backgroundImage, "480 x 360");
+  return "";
+}
+
+std::string LoadSounds(Game& game) {
+  const char* tune = "RPGMXP-Negative01.mid";
+  std::string reason = CheckMidiFile(tune);
+  if (!reason.empty()) return AssetFailure(tune, reason);
+  game.music = load_midi(tune);
+  if (!game.music) return AssetFailure(tune, "the tune could not be read");
+
+  struct {
+    const char* file;
+    SAMPLE** into;
+  } samples[] = {{"RPGM2k-dark6.wav", &game.shotSound},
+                 {"RPGM2k-explode2.wav", &game.explosionSound}};
+  for (auto& s : samples) {
+    reason = CheckSampleFile(s.file);
+    if (!reason.empty()) return AssetFailure(s.file, reason);
+    *s.into = load_sample(s.file);
+    if (!*s.into) return AssetFailure(s.file, "the sound could not be read");
+  }
+  return "";
+}
+
+bool SteeringKeyDown() {
+  return key[KEY_W] || key[KEY_S] || key[KEY_A] || key[KEY_D] || key[KEY_UP] || key[KEY_DOWN] ||
+         key[KEY_LEFT] || key[KEY_RIGHT];
+}
+
+}  // namespace
+
+std::string StartUp(Game& game) {
+  game.quit = false;
+  game.buffer = create_bitmap(game.system.Scrw(), game.system.Scrh());
+  if (!game.buffer) return "no memory for the back buffer";
+  std::string failure = LoadPictures(game);
+  if (failure.empty()) failure = LoadSounds(game);
+  if (!failure.empty()) return failure;
+  game.score = 0;
+  game.gameTime = 0.0;
+  // The enemies were made empty with the game; the player takes the first
+  // random height, then each enemy takes the next one in order.
+  game.player.Setup(-1);
+  game.theEnd = false;
+  for (int i = 0; i < subscriberAmt; ++i) game.enemies[i].Setup(i);
+  play_midi(game.music, 1);
+  return "";
+}
+
+void RunTick(Game& game) {
+  // Window or full screen, once per press of F5.
+  bool f5 = key[KEY_F5];
+  if (f5 && !game.f5Down && !game.system.ToggleFullscreen()) {
+    game.screenLost = true;
+    game.quit = true;
+  }
+  game.f5Down = f5;
+
+  // Quit: the rest of this batch and one more frame still run.
+  if (key[KEY_F4] || key[KEY_ESC]) game.quit = true;
+
+  Hobo& player = game.player;
+  // Steering: up wins over down, left over right.
+  if ((key[KEY_W] || key[KEY_UP]) && player.Exists())
+    player.Move(8);
+  else if ((key[KEY_S] || key[KEY_DOWN]) && player.Exists())
+    player.Move(2);
+  if ((key[KEY_A] || key[KEY_LEFT]) && player.Exists())
+    player.Move(4);
+  else if ((key[KEY_D] || key[KEY_RIGHT]) && player.Exists())
+    player.Move(6);
+
+  // Drag only when no steering key at all is down, alive or not.
+  if (!SteeringKeyDown()) player.DecreaseSpeed();
+
+  // Fire: one shot in flight at a time, from where the player is before it moves.
+  if ((key[KEY_SPACE] || key[KEY_RCONTROL]) && player.Exists() && !game.bullet.Exists()) {
+    game.bullet.Shoot(player.X(), player.Y(), player.W(), player.H());
+    PlaySound(game.shotSound);
+  }
+
+  // The whole wave shares one drift speed; Enter makes it fly past.
+  float drift = key[KEY_ENTER] ? fastDriftSpeed : driftSpeed;
+  for (Hobo& enemy : game.enemies) enemy.SetVelocity(drift);
+
+  // The camera follows the player as it was before this tick's move.
+  UpdateOffset(&game.offsetX, &game.offsetY, &player, &game.system);
+
+  if (player.Exists()) player.Update();
+  if (game.bullet.Exists()) game.bullet.Move();
+
+  // Each enemy drifts, then meets the shot, then the player.
+  for (Hobo& enemy : game.enemies) {
+    enemy.NPCMove();
+    if (Collision(&enemy, &game.bullet) && enemy.Exists() && game.bullet.Exists()) {
+      enemy.BlowUp(game.gameTime);
+      game.bullet.BlowUp();
+      game.score += 1;
+      PlaySound(game.explosionSound);
+    }
+    if (Collision(&player, &enemy) && enemy.Exists() && player.Exists()) {
+      game.score -= 1;
+      player.BlowUp(game.gameTime);
+      enemy.BlowUp(game.gameTime);
+      PlaySound(game.explosionSound);
+    }
+  }
+
+  game.gameTime += 1.0;
+  counter.fetch_sub(1);
+
+  // The player comes back where it started, respawnTicks after its destruction.
+  if (!player.Exists() &&
+      game.gameTime >= static_cast<double>(player.TimeOfDeath() + respawnTicks))
+    player.Respawn();
+
+  // The end: the last enemy is far enough behind the player.
+  if (static_cast<double>(player.X()) - 480 > game.enemies[subscriberAmt - 1].X())
+    game.theEnd = true;
+}
+
+void ComposeFrame(Game& game) {
+  DrawBackground(game.buffer, game.backgroundImage, &game.system, game.offsetX, game.offsetY);
+
+  for (Hobo& enemy : game.enemies)
+    enemy.Draw(game.buffer, game.subscriberSheet, game.offsetX, game.offsetY);
+
+  if (game.player.Exists())
+    game.player.Draw(game.buffer, game.playerImage, game.offsetX, game.offsetY);
+  else
+    game.player.AnimateExplosion(game.buffer, game.gameTime);
+
+  if (game.bullet.Exists()) game.bullet.Draw(game.buffer);
+
+  int yellow = makecol(255, 255, 0);
+  if (!game.theEnd) {
+    textprintf_ex(game.buffer, font, 0, 0, yellow, -1, "Score: %i", game.score);
+  } else {
+    int cx = game.system.Scrw() / 2;
+    int cy = game.system.Scrh() / 2;
+    textprintf_centre_ex(game.buffer, font, cx, cy - 10, yellow, -1, " T  H  E   E  N  D ");
+    textprintf_centre_ex(game.buffer, font, cx, cy + 10, yellow, -1, "Score: %i", game.score);
+  }
+}
+
+void DrawFrame(Game& game) {
+  // The old text calls' background, kept transparent like every text we draw.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+  text_mode(-1);
+#pragma GCC diagnostic pop
+  vsync();
+  acquire_screen();
+  ComposeFrame(game);
+  // The screen is looked up afresh: a mode switch replaces it.
+  blit(game.buffer, screen, 0, 0, 0, 0, game.system.Scrw(), game.system.Scrh());
+  clear_bitmap(game.buffer);
+  release_screen();
+}
+
+void RunPass(Game& game) {
+  // Nothing due yet: give the core back for a moment rather than spin.
+  if (counter.load() <= 0) rest(1);
+  for (int ran = 0; ran < maxTicksPerPass && counter.load() > 0; ++ran) {
+    RunTick(game);
+    if (game.screenLost) return;
+  }
+  DrawFrame(game);
+}
+
+void ShutDown(Game& game) {
+  BITMAP* bitmaps[] = {game.buffer, game.subscriberSheet, game.playerImage,
+                       game.backgroundImage};
+  for (BITMAP* bmp : bitmaps)
+    if (bmp) destroy_bitmap(bmp);
+  game.buffer = game.subscriberSheet = game.playerImage = game.backgroundImage = nullptr;
+  if (game.music) destroy_midi(game.music);
+  if (game.shotSound) destroy_sample(game.shotSound);
+  if (game.explosionSound) destroy_sample(game.explosionSound);
+  game.music = nullptr;
+  game.shotSound = game.explosionSound = nullptr;
+}
+
+// The first and third comparisons take the far edge as a single-precision
+// sum, the second and fourth in double precision: a hit at the very edge
+// depends on it.
+bool Collision(const Hobo* ship, const Bullet* bullet) {
+  if (!(bullet->X() + static_cast<float>(bullet->W()) >= ship->X())) return false;
+  if (!(static_cast<double>(ship->X()) + ship->W() >= bullet->X())) return false;
+  if (!(bullet->Y() + static_cast<float>(bullet->H()) >= ship->Y())) return false;
+  if (!(static_cast<double>(ship->Y()) + ship->H() >= bullet->Y())) return false;
+  return true;
+}
+
+bool Collision(const Hobo* first, const Hobo* second) {
+  if (!(first->X() + static_cast<float>(first->W()) >= second->X())) return false;
+  if (!(static_cast<double>(second->X()) + second->W() >= first->X())) return false;
+  if (!(first->Y() + static_cast<float>(first->H()) >= second->Y())) return false;
+  if (!(static_cast<double>(second->Y()) + second->H() >= first->Y())) return false;
+  return true;
+}
+
+void UpdateOffset(float* offsetX, float* offsetY, const Hobo* player, const System* system) {
+  // The reference point is half a ship left of and above the ship's corner,
+  // not its centre: that is where the camera is meant to sit.
+  *offsetX = static_cast<float>((player->X() - player->W() * 0.5) - system->Scrw() * 0.5);
+  *offsetY = static_cast<float>((player->Y() - player->H() * 0.5) - system->Scrh() * 0.5);
+}
+
+void DrawBackground(BITMAP* dest, BITMAP* background, const System* system, float offsetX,
+                    float offsetY) {
+  // Nine tiles, each corner truncated on its own, so one spacing in each
+  // direction can come out a pixel short and the later tile covers it.
+  int sw = system->Scrw();
+  int sh = system->Scrh();
+  for (int row = -1; row <= 1; ++row)
+    for (int col = -1; col <= 1; ++col)
+      draw_sprite(dest, background, static_cast<int>(col * sw - static_cast<double>(offsetX)),
+                  static_cast<int>(row * sh - static_cast<double>(offsetY)));
+}
