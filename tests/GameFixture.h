@@ -1,0 +1,61 @@
+// A game started the way the program starts it, in a real window, with the
+// key array and the tick counter in the test's hands.
+#pragma once
+
+#include <allegro.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "Game.h"
+
+class GameTest : public ::testing::Test {
+ protected:
+  // One window for the whole test program, as the game has one System.
+  static void SetUpTestSuite() {
+    if (!system) system = new System;
+  }
+
+  void SetUp() override {
+    ASSERT_EQ(system->Failure(), nullptr) << "is DISPLAY set?";
+    ReleaseAllKeys();
+    counter = 0;
+    std::srand(seed);
+    game = std::make_unique<Game>(*system);
+    ASSERT_EQ(StartUp(*game), "") << "the tests run in the data directory";
+  }
+
+  void TearDown() override {
+    ShutDown(*game);
+    ReleaseAllKeys();
+    counter = 0;
+  }
+
+  static void ReleaseAllKeys() { std::memset(const_cast<char*>(key), 0, KEY_MAX); }
+  static void Hold(int k) { key[k] = 1; }
+  static void Release(int k) { key[k] = 0; }
+
+  // Runs n ticks as the loop would, with the counter showing them due.
+  void Ticks(int n) {
+    for (int i = 0; i < n; ++i) {
+      counter = 1;
+      RunTick(*game);
+    }
+  }
+
+  // Makes every enemy leave the playfield's neighbourhood, so a test can
+  // place the ones it needs.
+  void ParkEnemiesFarAway() {
+    for (Hobo& enemy : game->enemies) enemy.Place(100000, 10000);
+  }
+
+  int Pixel(int x, int y) const { return getpixel(game->buffer, x, y); }
+
+  static constexpr unsigned seed = 12345;
+  static System* system;
+  std::unique_ptr<Game> game;
+};
+
+inline System* GameTest::system = nullptr;
