@@ -1,0 +1,214 @@
+// The player's ship under the keys, and the background that slides against it.
+#include <vector>
+
+#include "GameFixture.h"
+
+namespace {
+
+constexpr float step = static_cast<float>(0.1);  // one step of acceleration from rest
+
+struct SteeringCase {
+  const char* name;
+  std::vector<int> keys;
+  float vx;
+  float vy;
+};
+
+class SteeringTest : public GameTest, public ::testing::WithParamInterface<SteeringCase> {};
+
+TEST_P(SteeringTest, OneTickFromRest) {
+  for (int k : GetParam().keys) Hold(k);
+  Ticks(1);
+  EXPECT_EQ(game->player.VX(), GetParam().vx);
+  EXPECT_EQ(game->player.VY(), GetParam().vy);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, SteeringTest,
+    ::testing::Values(SteeringCase{"UpAndDownGoUp", {KEY_UP, KEY_DOWN}, 0, -step},
+                      SteeringCase{"WAndDownGoUp", {KEY_W, KEY_DOWN}, 0, -step},
+                      SteeringCase{"UpAndSGoUp", {KEY_UP, KEY_S}, 0, -step},
+                      SteeringCase{"SAloneGoesDown", {KEY_S}, 0, step},
+                      SteeringCase{"LeftAndRightGoLeft", {KEY_LEFT, KEY_RIGHT}, -step, 0},
+                      SteeringCase{"AAndRightGoLeft", {KEY_A, KEY_RIGHT}, -step, 0},
+                      SteeringCase{"LeftAndDGoLeft", {KEY_LEFT, KEY_D}, -step, 0},
+                      SteeringCase{"DAloneGoesRight", {KEY_D}, step, 0},
+                      SteeringCase{"UpAndLeftGoDiagonally", {KEY_UP, KEY_LEFT}, -step, -step}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class PlayerTest : public GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    ParkEnemiesFarAway();
+  }
+};
+
+TEST_F(PlayerTest, AnySteeringKeyStopsTheDragOnBothAxes) {
+  game->player.SetSpeed(5, 0);
+  Hold(KEY_UP);
+  Ticks(10);
+  EXPECT_EQ(game->player.VX(), 5.0f);
+  EXPECT_LT(game->player.VY(), 0.0f);
+}
+
+TEST_F(PlayerTest, NoKeyGivesOneDragStepPerTickOnBothAxes) {
+  game->player.SetSpeed(5, -2);
+  Ticks(1);
+  EXPECT_EQ(game->player.VX(), static_cast<float>(5 - 0.1));
+  EXPECT_EQ(game->player.VY(), static_cast<float>(-2 + 0.1));
+}
+
+TEST_F(PlayerTest, OneKeyHeldReachesTheSpeedLimitWhileTheOtherAxisKeepsItsSpeed) {
+  game->player.SetSpeed(0, 1.5f);
+  Hold(KEY_RIGHT);
+  Ticks(150);
+  EXPECT_EQ(game->player.VX(), 9.900001525878906f);
+  EXPECT_EQ(game->player.VY(), 1.5f);
+}
+
+TEST_F(PlayerTest, ADestroyedShipNeitherSteersNorMovesNorDragsWhileAKeyIsHeld) {
+  game->player.SetSpeed(3, 3);
+  game->player.BlowUp(game->gameTime);
+  Hold(KEY_RIGHT);
+  Hold(KEY_DOWN);
+  Ticks(10);
+  EXPECT_EQ(game->player.VX(), 3.0f);
+  EXPECT_EQ(game->player.VY(), 3.0f);
+  EXPECT_EQ(game->player.X(), 16.0f);
+  EXPECT_EQ(game->player.Y(), 180.0f);
+}
+
+TEST_F(PlayerTest, ADestroyedShipStillFeelsTheDragWhenNoKeyIsHeld) {
+  game->player.SetSpeed(1, 0);
+  game->player.BlowUp(game->gameTime);
+  Ticks(1);
+  EXPECT_EQ(game->player.VX(), static_cast<float>(1 - 0.1));
+}
+
+TEST_F(PlayerTest, TheShipMovesByItsVelocityAfterSteering) {
+  Hold(KEY_RIGHT);
+  Ticks(2);
+  // 16 + 0.1, then + 0.2 (in single precision each time)
+  float x1 = static_cast<float>(16 + static_cast<double>(step));
+  float v2 = static_cast<float>(static_cast<double>(step) + 0.1);
+  EXPECT_EQ(game->player.X(), static_cast<float>(static_cast<double>(x1) + v2));
+}
+
+TEST_F(PlayerTest, TheCameraTrailsTheShipByOneTick) {
+  Hold(KEY_RIGHT);
+  Ticks(1);
+  EXPECT_EQ(game->offsetX, -247.5f);
+  EXPECT_EQ(game->offsetY, -10.5f);
+  float before = game->player.X();
+  Ticks(1);
+  EXPECT_NE(game->player.X(), before);
+  EXPECT_EQ(game->offsetX, static_cast<float>((before - 47 * 0.5) - 480 * 0.5));
+}
+
+TEST_F(PlayerTest, TheCameraIsCentredWhenTheShipsCornerIsHalfAShipPastTheMiddle) {
+  game->player.Place(263.5f, 190.5f);
+  UpdateOffset(&game->offsetX, &game->offsetY, &game->player, &game->system);
+  EXPECT_EQ(game->offsetX, 0.0f);
+  EXPECT_EQ(game->offsetY, 0.0f);
+}
+
+// A background whose marked columns and rows show where each tile landed.
+class BackgroundTest : public GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    tile = create_bitmap(480, 360);
+    clear_to_color(tile, plain);
+    vline(tile, 1, 0, 359, firstColumn);
+    vline(tile, 478, 0, 359, nextToLastColumn);
+    vline(tile, 479, 0, 359, lastColumn);
+    hline(tile, 0, 1, 479, firstRow);
+    hline(tile, 0, 358, 479, nextToLastRow);
+  }
+  void TearDown() override {
+    destroy_bitmap(tile);
+    GameTest::TearDown();
+  }
+  void Draw(float ox, float oy) {
+    clear_bitmap(game->buffer);
+    DrawBackground(game->buffer, tile, &game->system, ox, oy);
+  }
+
+  BITMAP* tile = nullptr;
+  int plain = makecol(20, 20, 60);
+  int firstColumn = makecol(255, 0, 0);
+  int nextToLastColumn = makecol(0, 255, 0);
+  int lastColumn = makecol(0, 0, 255);
+  int firstRow = makecol(255, 255, 0);
+  int nextToLastRow = makecol(0, 255, 255);
+};
+
+TEST_F(BackgroundTest, TheStartOffsetsPlaceTheTilesWithOneSpacingAPixelShort) {
+  Draw(-247.5f, -10.5f);
+  // Middle tile at (247, 10); the left one at -232 ends at 247, under it.
+  EXPECT_EQ(Pixel(248, 100), firstColumn);
+  EXPECT_EQ(Pixel(246, 100), nextToLastColumn);
+  EXPECT_EQ(Pixel(247, 100), plain) << "the later tile covers the shared column";
+  EXPECT_EQ(Pixel(300, 11), firstRow);
+  EXPECT_EQ(Pixel(300, 9), nextToLastRow) << "the top row of tiles starts at -349";
+  EXPECT_EQ(Pixel(300, 10), plain);
+}
+
+TEST_F(BackgroundTest, WholeNumberOffsetsPutEveryTileExactlyAScreenApart) {
+  Draw(2.0f, -3.0f);
+  // Tiles at x = -482, -2, 478 and y = -357, 3, 363.
+  EXPECT_EQ(Pixel(477, 100), lastColumn);
+  EXPECT_EQ(Pixel(479, 100), firstColumn);
+  EXPECT_EQ(Pixel(476, 100), nextToLastColumn);
+  EXPECT_EQ(Pixel(100, 4), firstRow);
+  EXPECT_EQ(Pixel(100, 1), nextToLastRow);
+}
+
+struct MiddleColumnCase {
+  float offset;
+  int column;
+};
+
+TEST_F(BackgroundTest, EachTileCornerIsTruncatedTowardZeroOnItsOwn) {
+  const MiddleColumnCase cases[] = {{0.5f, 0}, {-0.5f, 0}, {0.999f, 0}, {-0.999f, 0},
+                                    {1.0f, -1}, {-1.0f, 1}, {-247.5f, 247}};
+  for (const auto& c : cases) {
+    Draw(c.offset, c.offset);
+    EXPECT_EQ(Pixel(c.column + 1, 200), firstColumn) << "x offset " << c.offset;
+    EXPECT_EQ(Pixel(200, c.column + 1), firstRow) << "y offset " << c.offset;
+  }
+}
+
+TEST_F(PlayerTest, TheFrameShowsTheShipOverTheBackground) {
+  Ticks(1);
+  ComposeFrame(*game);
+  BITMAP* ship = game->playerImage;
+  int mask = bitmap_mask_color(ship);
+  int shown = 0;
+  for (int y = 0; y < 21; ++y)
+    for (int x = 0; x < 47; ++x) {
+      int p = getpixel(ship, x, y);
+      if (p == mask) continue;
+      ++shown;
+      ASSERT_EQ(Pixel(16 + x, 180 + y), p) << x << "," << y;
+    }
+  EXPECT_GT(shown, 0);
+  // Outside the ship the background's middle tile shows, from (247, 10).
+  EXPECT_EQ(Pixel(300, 300), getpixel(game->backgroundImage, 300 - 247, 300 - 10));
+}
+
+TEST_F(PlayerTest, ADestroyedShipShowsGrowingRingsAtItsCorner) {
+  game->player.Place(200, 150);
+  game->player.BlowUp(game->gameTime);
+  Ticks(34);
+  ComposeFrame(*game);
+  int orange = makecol(255, 100, 0);
+  // Radii 8, 17 and 34 around the top-left corner.
+  EXPECT_EQ(Pixel(200 + 8, 150), orange);
+  EXPECT_EQ(Pixel(200, 150 + 17), orange);
+  EXPECT_EQ(Pixel(200 - 34, 150), orange);
+  EXPECT_NE(Pixel(200 + 12, 150), orange);
+}
+
+}  // namespace
