@@ -171,8 +171,7 @@ void RunTick(Game& game) {
   counter.fetch_sub(1);
 
   // The player comes back where it started, respawnTicks after its destruction.
-  if (!player.Exists() &&
-      game.gameTime >= static_cast<double>(player.TimeOfDeath() + respawnTicks))
+  if (!player.Exists() && game.gameTime >= static_cast<double>(player.TimeOfDeath() + respawnTicks))
     player.Respawn();
 
   // The end: the last enemy is far enough behind the player.
@@ -230,8 +229,7 @@ void RunPass(Game& game) {
 }
 
 void ShutDown(Game& game) {
-  BITMAP* bitmaps[] = {game.buffer, game.subscriberSheet, game.playerImage,
-                       game.backgroundImage};
+  BITMAP* bitmaps[] = {game.buffer, game.subscriberSheet, game.playerImage, game.backgroundImage};
   for (BITMAP* bmp : bitmaps)
     if (bmp) destroy_bitmap(bmp);
   game.buffer = game.subscriberSheet = game.playerImage = game.backgroundImage = nullptr;

@@ -94,7 +94,8 @@ TEST_F(CombatTest, AShotDestroysOnlyTheLowestLiveEnemyItMeets) {
   EXPECT_TRUE(game->enemies[9].Exists());
   EXPECT_FALSE(game->enemies[5].Exists());
   EXPECT_EQ(game->score, 1);
-  EXPECT_EQ(game->enemies[5].TimeOfDeath(), 4) << "hit on the 5th tick, stamped before the clock advanced";
+  EXPECT_EQ(game->enemies[5].TimeOfDeath(), 4)
+      << "hit on the 5th tick, stamped before the clock advanced";
 }
 
 TEST_F(CombatTest, AHitAndARammingInOneTickLeaveTheScoreAsItWas) {
@@ -171,7 +172,8 @@ TEST_F(CombatTest, TheFrameShowsTheShotsHeadAndTrail) {
   struct {
     int left;
     int colour;
-  } squares[] = {{53, makecol(64, 42, 42)}, {68, makecol(124, 64, 64)}, {78, makecol(246, 154, 154)}};
+  } squares[] = {
+      {53, makecol(64, 42, 42)}, {68, makecol(124, 64, 64)}, {78, makecol(246, 154, 154)}};
   for (const auto& s : squares)
     for (int y = 190; y <= 193; ++y)
       for (int x = s.left; x <= s.left + 3; ++x) EXPECT_EQ(Pixel(x, y), s.colour) << x << "," << y;

@@ -171,7 +171,7 @@ struct MiddleColumnCase {
 };
 
 TEST_F(BackgroundTest, EachTileCornerIsTruncatedTowardZeroOnItsOwn) {
-  const MiddleColumnCase cases[] = {{0.5f, 0}, {-0.5f, 0}, {0.999f, 0}, {-0.999f, 0},
+  const MiddleColumnCase cases[] = {{0.5f, 0},  {-0.5f, 0}, {0.999f, 0},   {-0.999f, 0},
                                     {1.0f, -1}, {-1.0f, 1}, {-247.5f, 247}};
   for (const auto& c : cases) {
     Draw(c.offset, c.offset);
