@@ -1,0 +1,231 @@
+// Small valid BMP, WAV and MIDI files made in code, with what each holds.
+#include "AssetSamples.h"
+
+#include <cstdio>
+#include <cstring>
+
+using Byte = unsigned char;
+
+void PutLe16(Bytes& bytes, std::size_t at, unsigned value) {
+  bytes[at] = value & 0xFF;
+  bytes[at + 1] = (value >> 8) & 0xFF;
+}
+
+void PutLe32(Bytes& bytes, std::size_t at, unsigned value) {
+  PutLe16(bytes, at, value & 0xFFFF);
+  PutLe16(bytes, at + 2, value >> 16);
+}
+
+void PutBe16(Bytes& bytes, std::size_t at, unsigned value) {
+  bytes[at] = (value >> 8) & 0xFF;
+  bytes[at + 1] = value & 0xFF;
+}
+
+void PutBe32(Bytes& bytes, std::size_t at, unsigned value) {
+  PutBe16(bytes, at, value >> 16);
+  PutBe16(bytes, at + 2, value & 0xFFFF);
+}
+
+unsigned GetBe32(const Bytes& bytes, std::size_t at) {
+  return (unsigned(bytes[at]) << 24) | (bytes[at + 1] << 16) | (bytes[at + 2] << 8) | bytes[at + 3];
+}
+
+Bytes VarLen(unsigned value) {
+  Bytes out{Byte(value & 0x7F)};
+  while (value >>= 7) out.insert(out.begin(), Byte(0x80 | (value & 0x7F)));
+  return out;
+}
+
+namespace {
+
+void Append(Bytes& to, const Bytes& more) { to.insert(to.end(), more.begin(), more.end()); }
+
+void AppendText(Bytes& to, const char* text) { to.insert(to.end(), text, text + std::strlen(text)); }
+
+void AppendLe(Bytes& to, unsigned value, int bytes) {
+  for (int i = 0; i < bytes; ++i) to.push_back((value >> (8 * i)) & 0xFF);
+}
+
+int PaletteSize(const PictureSpec& spec) { return spec.colours ? spec.colours : 256; }
+
+int ColourIndex(const PictureSpec& spec, int x, int y) { return (x * 7 + y * 3) % PaletteSize(spec); }
+
+Rgb PaletteColour(int i) { return {(i * 53) & 255, (i * 97) & 255, (i * 29 + 7) & 255}; }
+
+Rgb TrueColour(int x, int y) {
+  return {(x * 53 + y * 17) & 255, (x * 29 + y * 71) & 255, (x * 11 + y * 41 + 90) & 255};
+}
+
+int Scale5(int value) { return (value >> 3) * 255 / 31; }
+
+}  // namespace
+
+Rgb PictureColour(const PictureSpec& spec, int x, int y) {
+  if (spec.bits == 8) return PaletteColour(ColourIndex(spec, x, y));
+  Rgb c = TrueColour(x, y);
+  if (spec.bits == 16) return {Scale5(c.r), Scale5(c.g), Scale5(c.b)};
+  return c;
+}
+
+Bytes MakeBitmap(const PictureSpec& spec) {
+  int stride = (spec.width * spec.bits + 31) / 32 * 4;
+  int paletteBytes = spec.bits == 8 ? 4 * PaletteSize(spec) : 0;
+  int offset = 54 + paletteBytes + spec.gap;
+  Bytes out;
+  AppendText(out, "BM");
+  AppendLe(out, offset + stride * spec.height, 4);
+  AppendLe(out, 0, 4);
+  AppendLe(out, offset, 4);
+  AppendLe(out, 40, 4);
+  AppendLe(out, spec.width, 4);
+  AppendLe(out, spec.height, 4);
+  AppendLe(out, 1, 2);
+  AppendLe(out, spec.bits, 2);
+  AppendLe(out, 0, 4);
+  AppendLe(out, stride * spec.height, 4);
+  AppendLe(out, 2835, 4);
+  AppendLe(out, 2835, 4);
+  AppendLe(out, spec.colours, 4);
+  AppendLe(out, 0, 4);
+  for (int i = 0; i < paletteBytes / 4; ++i) {
+    Rgb c = PaletteColour(i);
+    Append(out, {Byte(c.b), Byte(c.g), Byte(c.r), 0});
+  }
+  out.resize(out.size() + spec.gap, 0xA5);
+  for (int row = spec.height - 1; row >= 0; --row) {
+    std::size_t start = out.size();
+    for (int x = 0; x < spec.width; ++x) {
+      Rgb c = TrueColour(x, row);
+      switch (spec.bits) {
+        case 8: out.push_back(ColourIndex(spec, x, row)); break;
+        case 16: AppendLe(out, ((c.r >> 3) << 10) | ((c.g >> 3) << 5) | (c.b >> 3), 2); break;
+        case 24: Append(out, {Byte(c.b), Byte(c.g), Byte(c.r)}); break;
+        case 32: Append(out, {Byte(c.b), Byte(c.g), Byte(c.r), 0xFF}); break;
+      }
+    }
+    out.resize(start + stride, 0);
+  }
+  return out;
+}
+
+int SoundValue(const SoundSpec& spec, int frame, int channel) {
+  if (spec.bits == 8) return (frame * 37 + channel * 91) % 200 + 28;
+  int value = (frame * 1237 + channel * 5003) % 20000 - 10000;
+  return value + 0x8000;
+}
+
+Bytes MakeWave(const SoundSpec& spec) {
+  int blockAlign = spec.channels * spec.bits / 8;
+  Bytes body;
+  AppendText(body, "WAVEfmt ");
+  AppendLe(body, 16 + spec.formatExtra, 4);
+  AppendLe(body, 1, 2);
+  AppendLe(body, spec.channels, 2);
+  AppendLe(body, spec.rate, 4);
+  AppendLe(body, spec.rate * blockAlign, 4);
+  AppendLe(body, blockAlign, 2);
+  AppendLe(body, spec.bits, 2);
+  body.resize(body.size() + spec.formatExtra, 0);
+  if (spec.listChunk) {
+    AppendText(body, "LIST");
+    AppendLe(body, 20, 4);
+    AppendText(body, "INFOISFT");
+    AppendLe(body, 8, 4);
+    Append(body, {'S', 'u', 'b', 'w', 'a', 'v', 'e', 0});
+  }
+  AppendText(body, "data");
+  AppendLe(body, spec.frames * blockAlign, 4);
+  for (int frame = 0; frame < spec.frames; ++frame) {
+    for (int channel = 0; channel < spec.channels; ++channel) {
+      int value = SoundValue(spec, frame, channel);
+      if (spec.bits == 8) body.push_back(value);
+      else AppendLe(body, value ^ 0x8000, 2);
+    }
+  }
+  if (body.size() % 2) body.push_back(0);
+  Bytes out;
+  AppendText(out, "RIFF");
+  AppendLe(out, body.size(), 4);
+  Append(out, body);
+  return out;
+}
+
+const Bytes kEndOfTrack = {0x00, 0xFF, 0x2F, 0x00};
+
+Bytes TempoEvents() {
+  Bytes out = {0x00, 0xFF, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08,  // 4/4
+               0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20};       // 120 beats a minute
+  Append(out, {0x00, 0xFF, 0x03, 0x07});
+  AppendText(out, "Subwave");
+  return out;
+}
+
+// A few notes on one channel, with running status, a sysex and each kind of
+// channel message the player handles.
+Bytes NoteEvents(int channel) {
+  auto on = [channel](int status) { return Byte(status | channel); };
+  return {0x00, on(0xC0), 0x05,
+          0x00, on(0xB0), 0x07, 0x64,
+          0x00, on(0x90), 0x3C, 0x64,
+          0x60, 0x3E, 0x64,
+          0x60, 0x3C, 0x00,
+          0x00, 0x3E, 0x00,
+          0x00, on(0xE0), 0x00, 0x40,
+          0x00, on(0xD0), 0x20,
+          0x00, 0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7,
+          0x00, on(0xA0), 0x3C, 0x10,
+          0x30, on(0x80), 0x3C, 0x40};
+}
+
+Bytes MidiFile(int format, int division, const std::vector<Bytes>& tracks) {
+  Bytes out;
+  AppendText(out, "MThd");
+  out.resize(14);
+  PutBe32(out, 4, 6);
+  PutBe16(out, 8, format);
+  PutBe16(out, 10, tracks.size());
+  PutBe16(out, 12, division);
+  for (const Bytes& events : tracks) {
+    AppendText(out, "MTrk");
+    out.resize(out.size() + 4);
+    PutBe32(out, out.size() - 4, events.size());
+    Append(out, events);
+  }
+  return out;
+}
+
+Bytes MakeMidi(const TuneSpec& spec) {
+  std::vector<Bytes> tracks;
+  for (int t = 0; t < spec.tracks; ++t) {
+    Bytes events;
+    bool last = t == spec.tracks - 1;
+    if (spec.format == 0 || t == 0) events = TempoEvents();
+    if (spec.format == 0 || t > 0) Append(events, NoteEvents(spec.format == 0 ? 0 : (t - 1) % 16));
+    if (last) {
+      Bytes delay = VarLen(spec.firstDelay);
+      events.erase(events.begin());
+      events.insert(events.begin(), delay.begin(), delay.end());
+    }
+    Append(events, kEndOfTrack);
+    tracks.push_back(events);
+  }
+  return MidiFile(spec.format, spec.division, tracks);
+}
+
+bool WriteBytes(const std::string& path, const Bytes& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+Bytes ReadBytes(const std::string& path) {
+  Bytes out;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return out;
+  unsigned char buffer[65536];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) out.insert(out.end(), buffer, buffer + got);
+  std::fclose(f);
+  return out;
+}
