@@ -54,7 +54,8 @@ std::string CutOffHeader(std::uint64_t have, std::uint64_t least) {
 // A chunk name as it can be shown: unprintable bytes become '?'.
 std::string FourCc(const Byte* p) {
   std::string out = "\"";
-  for (int i = 0; i < 4; ++i) out += (p[i] >= 0x20 && p[i] < 0x7F && p[i] != '"') ? char(p[i]) : '?';
+  for (int i = 0; i < 4; ++i)
+    out += (p[i] >= 0x20 && p[i] < 0x7F && p[i] != '"') ? char(p[i]) : '?';
   return out + "\"";
 }
 
@@ -83,7 +84,8 @@ std::string TooLarge(std::uint64_t size) {
 // refused before it is opened for reading, so that nothing can block.
 std::string ReadAssetFile(const char* path, std::vector<Byte>& contents) {
   struct stat st;
-  if (stat(path, &st) != 0) return (errno == ENOENT || errno == ENOTDIR) ? "missing" : "cannot be read";
+  if (stat(path, &st) != 0)
+    return (errno == ENOENT || errno == ENOTDIR) ? "missing" : "cannot be read";
   if (!S_ISREG(st.st_mode)) return "not a file";
   if (st.st_size == 0) return "empty";
   if (std::uint64_t(st.st_size) > kAssetMaxBytes) return TooLarge(st.st_size);
@@ -102,7 +104,8 @@ std::string ReadAssetFile(const char* path, std::vector<Byte>& contents) {
   contents.resize(std::size_t(st.st_size) + 1);
   std::size_t total = 0;
   while (total <= kAssetMaxBytes) {
-    if (total == contents.size()) contents.resize(std::min(contents.size() * 2, kAssetMaxBytes + 1));
+    if (total == contents.size())
+      contents.resize(std::min(contents.size() * 2, kAssetMaxBytes + 1));
     ssize_t got = read(fd, contents.data() + total, contents.size() - total);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
@@ -153,22 +156,26 @@ std::string CheckBitmap(const Byte* data, std::size_t size) {
   std::uint32_t coloursUsed = Le32(data + 46);
 
   if (width < 1 || width > kPictureMaxSide)
-    return "width " + std::to_string(width) + " is out of range (1 to " + std::to_string(kPictureMaxSide) + ")";
+    return "width " + std::to_string(width) + " is out of range (1 to " +
+           std::to_string(kPictureMaxSide) + ")";
   if (height < 0 && height >= -kPictureMaxSide)
     return "top-down BMP pictures (negative height) are not supported";
   if (height < 1 || height > kPictureMaxSide)
-    return "height " + std::to_string(height) + " is out of range (1 to " + std::to_string(kPictureMaxSide) + ")";
+    return "height " + std::to_string(height) + " is out of range (1 to " +
+           std::to_string(kPictureMaxSide) + ")";
   if (planes != 1) return std::to_string(planes) + " colour planes (must be 1)";
   if (bits != 8 && bits != 16 && bits != 24 && bits != 32)
     return std::to_string(bits) + " bits per pixel is not supported (8, 16, 24 or 32)";
   if (compression == 3) return "BMP pictures with bit-field colour masks are not supported";
   if (compression != 0) return "compressed BMP pictures are not supported";
-  if (pixelOffset < 54) return "pixel data offset " + Count(pixelOffset) + " lies inside the header";
+  if (pixelOffset < 54)
+    return "pixel data offset " + Count(pixelOffset) + " lies inside the header";
 
   std::uint64_t colours = 0;
   if (bits == 8) {
     colours = coloursUsed == 0 ? 256 : coloursUsed;
-    if (colours > 256) return "palette of " + Count(colours) + " colours is too large (at most 256)";
+    if (colours > 256)
+      return "palette of " + Count(colours) + " colours is too large (at most 256)";
     if (54 + 4 * colours > pixelOffset)
       return "palette of " + Count(colours) + " colours does not fit before the pixel data";
   }
@@ -184,8 +191,9 @@ std::string CheckBitmap(const Byte* data, std::size_t size) {
       const Byte* line = data + pixelOffset + std::uint64_t(row) * stride;
       for (std::int32_t x = 0; x < width; ++x) {
         if (line[x] >= colours)
-          return "pixel (" + std::to_string(x) + ", " + std::to_string(height - 1 - row) + ") uses colour " +
-                 std::to_string(line[x]) + " of a " + std::to_string(colours) + "-colour palette";
+          return "pixel (" + std::to_string(x) + ", " + std::to_string(height - 1 - row) +
+                 ") uses colour " + std::to_string(line[x]) + " of a " + std::to_string(colours) +
+                 "-colour palette";
       }
     }
   }
@@ -213,7 +221,8 @@ std::string CheckSample(const Byte* data, std::size_t size) {
     std::uint64_t left = size - pos;
     if (!oddChunk.empty()) {
       if (left == 1) break;
-      return "chunk " + oddChunk + " has an odd size and more chunks follow it (Allegro skips no pad byte)";
+      return "chunk " + oddChunk +
+             " has an odd size and more chunks follow it (Allegro skips no pad byte)";
     }
     if (left < 8) return Count(left) + " stray bytes after the last chunk";
     const Byte* chunk = data + pos;
@@ -224,7 +233,8 @@ std::string CheckSample(const Byte* data, std::size_t size) {
 
     if (std::memcmp(chunk, "fmt ", 4) == 0) {
       if (haveFormat) return "more than one \"fmt \" chunk";
-      if (length < 16) return "\"fmt \" chunk is too short (" + Count(length) + " bytes, at least 16)";
+      if (length < 16)
+        return "\"fmt \" chunk is too short (" + Count(length) + " bytes, at least 16)";
       haveFormat = true;
       std::uint32_t format = Le16(body);
       channels = Le16(body + 2);
@@ -233,14 +243,18 @@ std::string CheckSample(const Byte* data, std::size_t size) {
       blockAlign = Le16(body + 12);
       bits = Le16(body + 14);
       if (format == 0xFFFE) return "extensible WAV format is not supported (only plain PCM)";
-      if (format != 1) return "not PCM sound (format " + std::to_string(format) + "); only uncompressed PCM is supported";
-      if (channels != 1 && channels != 2) return std::to_string(channels) + " channels (must be 1 or 2)";
-      if (bits != 8 && bits != 16) return std::to_string(bits) + " bits per sample (must be 8 or 16)";
+      if (format != 1)
+        return "not PCM sound (format " + std::to_string(format) +
+               "); only uncompressed PCM is supported";
+      if (channels != 1 && channels != 2)
+        return std::to_string(channels) + " channels (must be 1 or 2)";
+      if (bits != 8 && bits != 16)
+        return std::to_string(bits) + " bits per sample (must be 8 or 16)";
       if (rate < 4000 || rate > 192000)
         return "sample rate " + Count(rate) + " is out of range (4,000 to 192,000)";
       if (blockAlign != channels * bits / 8)
-        return "block align " + std::to_string(blockAlign) + " does not match " + std::to_string(channels) +
-               " channels of " + std::to_string(bits) + " bits";
+        return "block align " + std::to_string(blockAlign) + " does not match " +
+               std::to_string(channels) + " channels of " + std::to_string(bits) + " bits";
       if (byteRate != rate * blockAlign)
         return "byte rate " + Count(byteRate) + " does not match the sample rate " + Count(rate);
     } else if (std::memcmp(chunk, "data", 4) == 0) {
@@ -248,8 +262,8 @@ std::string CheckSample(const Byte* data, std::size_t size) {
       if (haveData) return "more than one \"data\" chunk";
       if (length == 0) return "no sound in it (empty \"data\" chunk)";
       if (length % blockAlign != 0)
-        return "sound data of " + Count(length) + " bytes is not a whole number of " + std::to_string(blockAlign) +
-               "-byte frames";
+        return "sound data of " + Count(length) + " bytes is not a whole number of " +
+               std::to_string(blockAlign) + "-byte frames";
       haveData = true;
     }
     if (length % 2 != 0) oddChunk = FourCc(chunk);
@@ -313,7 +327,10 @@ bool PatchScanStaysInside(const Byte* track, std::uint64_t length) {
         if (p >= length || ((event & 0x0F) == 9 && track[p] >= 0x80)) return false;
         p += 2;
         break;
-      case 0x08: case 0x0A: case 0x0B: case 0x0E:
+      case 0x08:
+      case 0x0A:
+      case 0x0B:
+      case 0x0E:
         p += 2;
         break;
       case 0x0D:
@@ -340,7 +357,8 @@ bool PatchScanStaysInside(const Byte* track, std::uint64_t length) {
   return true;
 }
 
-std::string CheckTrack(const Byte* track, std::uint64_t length, int number, std::uint32_t division) {
+std::string CheckTrack(const Byte* track, std::uint64_t length, int number,
+                       std::uint32_t division) {
   const std::string name = "MIDI track " + std::to_string(number);
   const std::string cutInEvent = name + " ends in the middle of an event";
   std::uint64_t pos = 0, ticks = 0;
@@ -382,17 +400,21 @@ std::string CheckTrack(const Byte* track, std::uint64_t length, int number, std:
       Byte type = track[pos++];
       std::uint64_t bytes;
       if (!ReadVarLen(track, length, pos, bytes))
-        return pos >= length ? cutInEvent : name + " has a meta event length longer than four bytes";
+        return pos >= length ? cutInEvent
+                             : name + " has a meta event length longer than four bytes";
       if (bytes > length - pos) return name + " has a meta event running past its end";
       if (type == 0x2F) {
         if (bytes != 0) return name + " has an end-of-track event with data in it";
         if (pos != length) return name + " has data after its end-of-track event";
         if (!PatchScanStaysInside(track, length))
-          return name + " starts with a delay that Allegro misreads (start it with a delay below 128 ticks)";
+          return name +
+                 " starts with a delay that Allegro misreads (start it with a delay below 128 "
+                 "ticks)";
         return "";
       }
       // The player reads the three tempo bytes whatever the length says.
-      if (type == 0x51 && bytes != 3) return name + " has a tempo event of " + Count(bytes) + " bytes (must be 3)";
+      if (type == 0x51 && bytes != 3)
+        return name + " has a tempo event of " + Count(bytes) + " bytes (must be 3)";
       pos += bytes;
     } else {
       return name + " has an event " + Hex(status) + " that a MIDI file cannot hold";
@@ -410,7 +432,8 @@ std::string CheckMidi(const Byte* data, std::size_t size) {
   if (headerBytes != 6) return "MIDI header of " + Count(headerBytes) + " bytes (must be 6)";
   if (format > 1) return "MIDI format " + std::to_string(format) + " is not supported (0 or 1)";
   if (tracks < 1 || tracks > std::uint32_t(kMidiMaxTracks))
-    return std::to_string(tracks) + " tracks is out of range (1 to " + std::to_string(kMidiMaxTracks) + ")";
+    return std::to_string(tracks) + " tracks is out of range (1 to " +
+           std::to_string(kMidiMaxTracks) + ")";
   if (division & 0x8000) return "SMPTE time division is not supported (ticks per beat only)";
   if (division == 0) return "division 0 is out of range (1 to 32767 ticks per beat)";
 
@@ -418,7 +441,8 @@ std::string CheckMidi(const Byte* data, std::size_t size) {
   for (std::uint32_t t = 1; t <= tracks; ++t) {
     if (size - pos < 8) return CutOff(size, pos + 8);
     if (std::memcmp(data + pos, "MTrk", 4) != 0)
-      return "MIDI track " + std::to_string(t) + " is missing (found " + FourCc(data + pos) + " instead of \"MTrk\")";
+      return "MIDI track " + std::to_string(t) + " is missing (found " + FourCc(data + pos) +
+             " instead of \"MTrk\")";
     std::uint64_t length = Be32(data + pos + 4);
     std::uint64_t end = pos + 8 + length;
     if (end > size) return CutOff(size, end);
@@ -429,15 +453,22 @@ std::string CheckMidi(const Byte* data, std::size_t size) {
   return "";
 }
 
-std::string CheckSized(std::string (*check)(const Byte*, std::size_t), const Byte* data, std::size_t size) {
+std::string CheckSized(std::string (*check)(const Byte*, std::size_t), const Byte* data,
+                       std::size_t size) {
   if (size == 0) return "empty";
   if (size > kAssetMaxBytes) return TooLarge(size);
   return check(data, size);
 }
 
-std::string CheckBitmapContents(const Byte* data, std::size_t size) { return CheckSized(CheckBitmap, data, size); }
-std::string CheckSampleContents(const Byte* data, std::size_t size) { return CheckSized(CheckSample, data, size); }
-std::string CheckMidiContents(const Byte* data, std::size_t size) { return CheckSized(CheckMidi, data, size); }
+std::string CheckBitmapContents(const Byte* data, std::size_t size) {
+  return CheckSized(CheckBitmap, data, size);
+}
+std::string CheckSampleContents(const Byte* data, std::size_t size) {
+  return CheckSized(CheckSample, data, size);
+}
+std::string CheckMidiContents(const Byte* data, std::size_t size) {
+  return CheckSized(CheckMidi, data, size);
+}
 
 }  // namespace
 
@@ -445,6 +476,12 @@ std::string CheckBitmapFile(const char* path) { return CheckFile<CheckBitmapCont
 std::string CheckSampleFile(const char* path) { return CheckFile<CheckSampleContents>(path); }
 std::string CheckMidiFile(const char* path) { return CheckFile<CheckMidiContents>(path); }
 
-std::string CheckBitmapBytes(const unsigned char* data, std::size_t size) { return CheckBitmapContents(data, size); }
-std::string CheckSampleBytes(const unsigned char* data, std::size_t size) { return CheckSampleContents(data, size); }
-std::string CheckMidiBytes(const unsigned char* data, std::size_t size) { return CheckMidiContents(data, size); }
+std::string CheckBitmapBytes(const unsigned char* data, std::size_t size) {
+  return CheckBitmapContents(data, size);
+}
+std::string CheckSampleBytes(const unsigned char* data, std::size_t size) {
+  return CheckSampleContents(data, size);
+}
+std::string CheckMidiBytes(const unsigned char* data, std::size_t size) {
+  return CheckMidiContents(data, size);
+}

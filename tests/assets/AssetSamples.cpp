@@ -40,7 +40,9 @@ namespace {
 
 void Append(Bytes& to, const Bytes& more) { to.insert(to.end(), more.begin(), more.end()); }
 
-void AppendText(Bytes& to, const char* text) { to.insert(to.end(), text, text + std::strlen(text)); }
+void AppendText(Bytes& to, const char* text) {
+  to.insert(to.end(), text, text + std::strlen(text));
+}
 
 void AppendLe(Bytes& to, unsigned value, int bytes) {
   for (int i = 0; i < bytes; ++i) to.push_back((value >> (8 * i)) & 0xFF);
@@ -48,7 +50,9 @@ void AppendLe(Bytes& to, unsigned value, int bytes) {
 
 int PaletteSize(const PictureSpec& spec) { return spec.colours ? spec.colours : 256; }
 
-int ColourIndex(const PictureSpec& spec, int x, int y) { return (x * 7 + y * 3) % PaletteSize(spec); }
+int ColourIndex(const PictureSpec& spec, int x, int y) {
+  return (x * 7 + y * 3) % PaletteSize(spec);
+}
 
 Rgb PaletteColour(int i) { return {(i * 53) & 255, (i * 97) & 255, (i * 29 + 7) & 255}; }
 
@@ -97,10 +101,18 @@ Bytes MakeBitmap(const PictureSpec& spec) {
     for (int x = 0; x < spec.width; ++x) {
       Rgb c = TrueColour(x, row);
       switch (spec.bits) {
-        case 8: out.push_back(ColourIndex(spec, x, row)); break;
-        case 16: AppendLe(out, ((c.r >> 3) << 10) | ((c.g >> 3) << 5) | (c.b >> 3), 2); break;
-        case 24: Append(out, {Byte(c.b), Byte(c.g), Byte(c.r)}); break;
-        case 32: Append(out, {Byte(c.b), Byte(c.g), Byte(c.r), 0xFF}); break;
+        case 8:
+          out.push_back(ColourIndex(spec, x, row));
+          break;
+        case 16:
+          AppendLe(out, ((c.r >> 3) << 10) | ((c.g >> 3) << 5) | (c.b >> 3), 2);
+          break;
+        case 24:
+          Append(out, {Byte(c.b), Byte(c.g), Byte(c.r)});
+          break;
+        case 32:
+          Append(out, {Byte(c.b), Byte(c.g), Byte(c.r), 0xFF});
+          break;
       }
     }
     out.resize(start + stride, 0);
@@ -138,8 +150,10 @@ Bytes MakeWave(const SoundSpec& spec) {
   for (int frame = 0; frame < spec.frames; ++frame) {
     for (int channel = 0; channel < spec.channels; ++channel) {
       int value = SoundValue(spec, frame, channel);
-      if (spec.bits == 8) body.push_back(value);
-      else AppendLe(body, value ^ 0x8000, 2);
+      if (spec.bits == 8)
+        body.push_back(value);
+      else
+        AppendLe(body, value ^ 0x8000, 2);
     }
   }
   if (body.size() % 2) body.push_back(0);
@@ -164,17 +178,22 @@ Bytes TempoEvents() {
 // channel message the player handles.
 Bytes NoteEvents(int channel) {
   auto on = [channel](int status) { return Byte(status | channel); };
-  return {0x00, on(0xC0), 0x05,
-          0x00, on(0xB0), 0x07, 0x64,
-          0x00, on(0x90), 0x3C, 0x64,
-          0x60, 0x3E, 0x64,
-          0x60, 0x3C, 0x00,
-          0x00, 0x3E, 0x00,
-          0x00, on(0xE0), 0x00, 0x40,
-          0x00, on(0xD0), 0x20,
-          0x00, 0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7,
-          0x00, on(0xA0), 0x3C, 0x10,
-          0x30, on(0x80), 0x3C, 0x40};
+  const Bytes events[] = {
+      {0x00, on(0xC0), 0x05},                            // program change
+      {0x00, on(0xB0), 0x07, 0x64},                      // volume
+      {0x00, on(0x90), 0x3C, 0x64},                      // note on
+      {0x60, 0x3E, 0x64},                                // another, in running status
+      {0x60, 0x3C, 0x00},                                // the first off, by velocity 0
+      {0x00, 0x3E, 0x00},                                // the second off
+      {0x00, on(0xE0), 0x00, 0x40},                      // pitch bend
+      {0x00, on(0xD0), 0x20},                            // channel pressure
+      {0x00, 0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7},  // sysex: General MIDI on
+      {0x00, on(0xA0), 0x3C, 0x10},                      // key pressure
+      {0x30, on(0x80), 0x3C, 0x40},                      // note off
+  };
+  Bytes out;
+  for (const Bytes& event : events) Append(out, event);
+  return out;
 }
 
 Bytes MidiFile(int format, int division, const std::vector<Bytes>& tracks) {
@@ -225,7 +244,8 @@ Bytes ReadBytes(const std::string& path) {
   if (!f) return out;
   unsigned char buffer[65536];
   std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) out.insert(out.end(), buffer, buffer + got);
+  while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+    out.insert(out.end(), buffer, buffer + got);
   std::fclose(f);
   return out;
 }
