@@ -46,8 +46,16 @@ class Hobo {
   const std::string& Name() const { return name; }
 
   // Tests place a ship and set its velocity directly.
-  void Place(float newX, float newY) { x = newX; y = newY; }
-  void SetSpeed(float newVx, float newVy) { vx = newVx; vy = newVy; }
+  void Place(float newX, float newY) {
+    x = newX;
+    y = newY;
+  }
+  void SetSpeed(float newVx, float newVy) {
+    vx = newVx;
+    vy = newVy;
+  }
+  // Tests give a ship a label no roster row carries ("LAST ONE", a '%').
+  void SetName(const std::string& newName) { name = newName; }
 
  private:
   float x = 0;
