@@ -240,24 +240,24 @@ void ShutDown(Game& game) {
   game.shotSound = game.explosionSound = nullptr;
 }
 
-// The first and third comparisons take the far edge as a single-precision
-// sum, the second and fourth in double precision: a hit at the very edge
-// depends on it.
-bool Collision(const Hobo* ship, const Bullet* bullet) {
-  if (!(bullet->X() + static_cast<float>(bullet->W()) >= ship->X())) return false;
-  if (!(static_cast<double>(ship->X()) + ship->W() >= bullet->X())) return false;
-  if (!(bullet->Y() + static_cast<float>(bullet->H()) >= ship->Y())) return false;
-  if (!(static_cast<double>(ship->Y()) + ship->H() >= bullet->Y())) return false;
+namespace {
+
+// Closed boxes: touching counts. Box a's far edges are single-precision sums,
+// box b's are exact: a hit at the very edge depends on it.
+template <typename A, typename B>
+bool Overlap(const A* a, const B* b) {
+  if (!(a->X() + static_cast<float>(a->W()) >= b->X())) return false;
+  if (!(static_cast<double>(b->X()) + b->W() >= a->X())) return false;
+  if (!(a->Y() + static_cast<float>(a->H()) >= b->Y())) return false;
+  if (!(static_cast<double>(b->Y()) + b->H() >= a->Y())) return false;
   return true;
 }
 
-bool Collision(const Hobo* first, const Hobo* second) {
-  if (!(first->X() + static_cast<float>(first->W()) >= second->X())) return false;
-  if (!(static_cast<double>(second->X()) + second->W() >= first->X())) return false;
-  if (!(first->Y() + static_cast<float>(first->H()) >= second->Y())) return false;
-  if (!(static_cast<double>(second->Y()) + second->H() >= first->Y())) return false;
-  return true;
-}
+}  // namespace
+
+bool Collision(const Hobo* ship, const Bullet* bullet) { return Overlap(bullet, ship); }
+
+bool Collision(const Hobo* first, const Hobo* second) { return Overlap(first, second); }
 
 void UpdateOffset(float* offsetX, float* offsetY, const Hobo* player, const System* system) {
   // The reference point is half a ship left of and above the ship's corner,
