@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Builds the asset fuzz targets with clang++ and the sanitizers in a build
+# directory of their own, or runs one of them for a bounded time from fresh
+# seeds: our own small files, ImageMagick's and sox's, and the game's.
+# Any sanitizer report, a check/loader disagreement or a hang fails the run.
+#   run-fuzz.sh build BUILD_DIR
+#   run-fuzz.sh run BUILD_DIR bitmap|sample|midi SECONDS [GAME_DATA_DIR]
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+mode=${1:?mode}
+build=${2:?build directory}
+
+if [ "$mode" = build ]; then
+  compiler=$(command -v clang++ || command -v clang++-14 || true)
+  if [ -z "$compiler" ]; then
+    echo "run-fuzz.sh: clang++ is not installed" >&2
+    exit 1
+  fi
+  cmake -S "$here" -B "$build" -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$build" -j"$(nproc)"
+  exit 0
+fi
+
+format=${3:?format}
+seconds=${4:?seconds}
+data=${5:-}
+case "$format" in
+  bitmap) extension=bmp ;;
+  sample) extension=wav ;;
+  midi) extension=mid ;;
+  *) echo "run-fuzz.sh: unknown format $format" >&2; exit 2 ;;
+esac
+
+run="$build/runs/$format"
+rm -rf "$run"
+mkdir -p "$run/corpus" "$run/seeds" "$run/artifacts"
+seeds="$run/seeds"
+"$build/asset_seeds" "$format" "$seeds"
+
+# Files as common tools write them; their own refusals are seeds as well.
+convert=$(command -v convert-im6.q16 || command -v convert || true)
+if [ "$format" = bitmap ] && [ -n "$convert" ]; then
+  source=$(ls "$seeds"/*.bmp | tail -n 1)
+  "$convert" "$source" -type truecolor BMP3:"$seeds/im24.bmp"
+  "$convert" "$source" -type palette -compress none BMP3:"$seeds/im8.bmp"
+  "$convert" "$source" "$seeds/im-v5.bmp"
+fi
+if [ "$format" = sample ] && command -v sox >/dev/null; then
+  sox -n -r 22050 -b 16 -c 1 "$seeds/sox16.wav" synth 0.01 sine 440
+  sox -n -r 11025 -b 8 -c 2 "$seeds/sox8.wav" synth 0.0101 sine 440
+fi
+if [ -n "$data" ] && [ -d "$data" ]; then
+  find "$data" -maxdepth 1 -name "*.$extension" -exec cp {} "$seeds/" \;
+fi
+echo "run-fuzz.sh: $(ls "$seeds" | wc -l) seeds for $format"
+
+# Leaks count as failures: Allegro leaks a sample for each extra "data" chunk.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+status=0
+"$build/fuzz_$format" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 \
+  -print_final_stats=1 -dict="$here/$format.dict" -artifact_prefix="$run/artifacts/" \
+  "$run/corpus" "$seeds" >"$run/log" 2>&1 || status=$?
+grep -E "^(Done|stat::number_of_executed_units|stat::peak_rss_mb)|asset fuzz:|ERROR|SUMMARY" "$run/log" || true
+if [ "$status" -ne 0 ]; then
+  echo "run-fuzz.sh: fuzz_$format failed (status $status); log and input in $run" >&2
+  tail -n 60 "$run/log" >&2
+  ls "$run/artifacts" >&2
+  exit 1
+fi
