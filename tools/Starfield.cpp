@@ -20,6 +20,7 @@ class Noise {
   }
 
   int Sample(int x, int y) const {
+    x = Wrap(x, spaceWidth), y = Wrap(y, spaceHeight);
     int cw = spaceWidth / cellsX, ch = spaceHeight / cellsY;
     int cx = x / cw, cy = y / ch;
     int fx = Ease((x % cw) * 4096 / cw), fy = Ease((y % ch) * 4096 / ch);
@@ -82,7 +83,9 @@ void DrawStarfield(BITMAP* space) {
   Noise broad(4, 3, random), medium(8, 6, random), fine(16, 12, random), tint(4, 3, random);
   for (int y = 0; y < spaceHeight; y++)
     for (int x = 0; x < spaceWidth; x++) {
-      int n = (broad.Sample(x, y) * 4 + medium.Sample(x, y) * 2 + fine.Sample(x, y)) / 7;
+      // Each octave's lattice is shifted, so that no grid lines show through.
+      int n = (broad.Sample(x, y) * 4 + medium.Sample(x + 37, y + 23) * 2 + fine.Sample(x + 71, y + 53) +
+               fine.Sample(x + 13, y + 101) / 2) * 2 / 15;
       int cloud = n > 1600 ? (n - 1600) * 256 / 2496 : 0;
       cloud = cloud * cloud / 256;
       int hue = tint.Sample(x, y) * 256 / 4096;
