@@ -18,14 +18,14 @@ using Byte = unsigned char;
 
 // The smallest complete file of each format: a 1 x 1 24-bit picture, one
 // frame of 8-bit mono sound, a tune of one empty track.
-constexpr std::uint64_t kBitmapMinBytes = 14 + 40 + 4;
-constexpr std::uint64_t kSampleMinBytes = 12 + 8 + 16 + 8 + 1;
-constexpr std::uint64_t kMidiMinBytes = 14 + 8 + 4;
+constexpr std::uint64_t bitmapMinBytes = 14 + 40 + 4;
+constexpr std::uint64_t sampleMinBytes = 12 + 8 + 16 + 8 + 1;
+constexpr std::uint64_t midiMinBytes = 14 + 8 + 4;
 
 // Allegro's MIDI player has room for this many tracks (MIDI_TRACKS).
-constexpr int kMidiMaxTracks = 32;
+constexpr int midiMaxTracks = 32;
 
-std::string Count(std::uint64_t n) {
+std::string FormatCount(std::uint64_t n) {
   std::string digits = std::to_string(n);
   std::string out;
   for (std::size_t i = 0; i < digits.size(); ++i) {
@@ -35,52 +35,52 @@ std::string Count(std::uint64_t n) {
   return out;
 }
 
-std::string Hex(unsigned value) {
-  static const char kDigits[] = "0123456789ABCDEF";
+std::string FormatHex(unsigned value) {
+  static const char digits[] = "0123456789ABCDEF";
   std::string out = "0x";
-  out += kDigits[(value >> 4) & 15];
-  out += kDigits[value & 15];
+  out += digits[(value >> 4) & 15];
+  out += digits[value & 15];
   return out;
 }
 
-std::string CutOff(std::uint64_t have, std::uint64_t need) {
-  return "cut off: " + Count(have) + " of " + Count(need) + " bytes";
+std::string DescribeCutOff(std::uint64_t have, std::uint64_t need) {
+  return "cut off: " + FormatCount(have) + " of " + FormatCount(need) + " bytes";
 }
 
-std::string CutOffHeader(std::uint64_t have, std::uint64_t least) {
-  return "cut off: " + Count(have) + " of at least " + Count(least) + " bytes";
+std::string DescribeCutOffHeader(std::uint64_t have, std::uint64_t least) {
+  return "cut off: " + FormatCount(have) + " of at least " + FormatCount(least) + " bytes";
 }
 
 // A chunk name as it can be shown: unprintable bytes become '?'.
-std::string FourCc(const Byte* p) {
+std::string QuoteChunkName(const Byte* p) {
   std::string out = "\"";
   for (int i = 0; i < 4; ++i)
     out += (p[i] >= 0x20 && p[i] < 0x7F && p[i] != '"') ? char(p[i]) : '?';
   return out + "\"";
 }
 
-std::uint32_t Le16(const Byte* p) { return p[0] | (p[1] << 8); }
-std::uint32_t Le32(const Byte* p) {
+std::uint32_t ReadLe16(const Byte* p) { return p[0] | (p[1] << 8); }
+std::uint32_t ReadLe32(const Byte* p) {
   return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
          (std::uint32_t(p[3]) << 24);
 }
-std::uint32_t Be16(const Byte* p) { return (p[0] << 8) | p[1]; }
-std::uint32_t Be32(const Byte* p) {
+std::uint32_t ReadBe16(const Byte* p) { return (p[0] << 8) | p[1]; }
+std::uint32_t ReadBe32(const Byte* p) {
   return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) |
          std::uint32_t(p[3]);
 }
 
-// True when the file's first bytes could still be the start of signature.
-bool StartsLike(const Byte* data, std::size_t size, const char* signature) {
+// True when the file's first bytes could still be the start of the signature.
+bool MatchesStart(const Byte* data, std::size_t size, const char* signature) {
   std::size_t n = std::strlen(signature);
   return std::memcmp(data, signature, size < n ? size : n) == 0;
 }
 
-std::string TooLarge(std::uint64_t size) {
-  return "too large: " + Count(size) + " bytes (at most " + Count(kAssetMaxBytes) + ")";
+std::string DescribeTooLarge(std::uint64_t size) {
+  return "too large: " + FormatCount(size) + " bytes (at most " + FormatCount(assetMaxBytes) + ")";
 }
 
-// Reads the whole file, at most kAssetMaxBytes of it; a FIFO or device is
+// Reads the whole file, at most assetMaxBytes of it; a FIFO or device is
 // refused before it is opened for reading, so that nothing can block.
 std::string ReadAssetFile(const char* path, std::vector<Byte>& contents) {
   struct stat st;
@@ -88,7 +88,7 @@ std::string ReadAssetFile(const char* path, std::vector<Byte>& contents) {
     return (errno == ENOENT || errno == ENOTDIR) ? "missing" : "cannot be read";
   if (!S_ISREG(st.st_mode)) return "not a file";
   if (st.st_size == 0) return "empty";
-  if (std::uint64_t(st.st_size) > kAssetMaxBytes) return TooLarge(st.st_size);
+  if (std::uint64_t(st.st_size) > assetMaxBytes) return DescribeTooLarge(st.st_size);
   int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return "cannot be read";
   // The file may have been swapped for something else since stat.
@@ -96,16 +96,15 @@ std::string ReadAssetFile(const char* path, std::vector<Byte>& contents) {
     close(fd);
     return "not a file";
   }
-  if (std::uint64_t(st.st_size) > kAssetMaxBytes) {
+  if (std::uint64_t(st.st_size) > assetMaxBytes) {
     close(fd);
-    return TooLarge(st.st_size);
+    return DescribeTooLarge(st.st_size);
   }
   // One byte more than stat said, to notice a file that has grown since.
   contents.resize(std::size_t(st.st_size) + 1);
   std::size_t total = 0;
-  while (total <= kAssetMaxBytes) {
-    if (total == contents.size())
-      contents.resize(std::min(contents.size() * 2, kAssetMaxBytes + 1));
+  while (total <= assetMaxBytes) {
+    if (total == contents.size()) contents.resize(std::min(contents.size() * 2, assetMaxBytes + 1));
     ssize_t got = read(fd, contents.data() + total, contents.size() - total);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
@@ -117,7 +116,7 @@ std::string ReadAssetFile(const char* path, std::vector<Byte>& contents) {
   }
   close(fd);
   if (total == 0) return "empty";
-  if (total > kAssetMaxBytes) return TooLarge(total);
+  if (total > assetMaxBytes) return DescribeTooLarge(total);
   contents.resize(total);
   return "";
 }
@@ -137,52 +136,52 @@ std::string CheckFile(const char* path) {
 // V4/V5 headers itself, and misreads RLE and bit-field pictures.
 
 std::string CheckBitmap(const Byte* data, std::size_t size) {
-  if (!StartsLike(data, size, "BM")) return "not a BMP picture (no \"BM\" signature)";
-  if (size < 18) return CutOffHeader(size, kBitmapMinBytes);
-  std::uint32_t headerBytes = Le32(data + 14);
+  if (!MatchesStart(data, size, "BM")) return "not a BMP picture (no \"BM\" signature)";
+  if (size < 18) return DescribeCutOffHeader(size, bitmapMinBytes);
+  std::uint32_t headerBytes = ReadLe32(data + 14);
   if (headerBytes == 12) return "OS/2 BMP pictures are not supported (save it as a Windows BMP)";
   if (headerBytes == 108 || headerBytes == 124)
     return "BMP version " + std::string(headerBytes == 108 ? "4" : "5") +
            " headers are not supported (save it with the 40-byte header, e.g. ImageMagick's BMP3:)";
-  if (headerBytes != 40) return "unknown BMP header of " + Count(headerBytes) + " bytes";
-  if (size < 54) return CutOffHeader(size, kBitmapMinBytes);
+  if (headerBytes != 40) return "unknown BMP header of " + FormatCount(headerBytes) + " bytes";
+  if (size < 54) return DescribeCutOffHeader(size, bitmapMinBytes);
 
-  std::uint32_t pixelOffset = Le32(data + 10);
-  std::int32_t width = std::int32_t(Le32(data + 18));
-  std::int32_t height = std::int32_t(Le32(data + 22));
-  std::uint32_t planes = Le16(data + 26);
-  std::uint32_t bits = Le16(data + 28);
-  std::uint32_t compression = Le32(data + 30);
-  std::uint32_t coloursUsed = Le32(data + 46);
+  std::uint32_t pixelOffset = ReadLe32(data + 10);
+  std::int32_t width = std::int32_t(ReadLe32(data + 18));
+  std::int32_t height = std::int32_t(ReadLe32(data + 22));
+  std::uint32_t planes = ReadLe16(data + 26);
+  std::uint32_t bits = ReadLe16(data + 28);
+  std::uint32_t compression = ReadLe32(data + 30);
+  std::uint32_t coloursUsed = ReadLe32(data + 46);
 
-  if (width < 1 || width > kPictureMaxSide)
+  if (width < 1 || width > pictureMaxSide)
     return "width " + std::to_string(width) + " is out of range (1 to " +
-           std::to_string(kPictureMaxSide) + ")";
-  if (height < 0 && height >= -kPictureMaxSide)
+           std::to_string(pictureMaxSide) + ")";
+  if (height < 0 && height >= -pictureMaxSide)
     return "top-down BMP pictures (negative height) are not supported";
-  if (height < 1 || height > kPictureMaxSide)
+  if (height < 1 || height > pictureMaxSide)
     return "height " + std::to_string(height) + " is out of range (1 to " +
-           std::to_string(kPictureMaxSide) + ")";
+           std::to_string(pictureMaxSide) + ")";
   if (planes != 1) return std::to_string(planes) + " colour planes (must be 1)";
   if (bits != 8 && bits != 16 && bits != 24 && bits != 32)
     return std::to_string(bits) + " bits per pixel is not supported (8, 16, 24 or 32)";
   if (compression == 3) return "BMP pictures with bit-field colour masks are not supported";
   if (compression != 0) return "compressed BMP pictures are not supported";
   if (pixelOffset < 54)
-    return "pixel data offset " + Count(pixelOffset) + " lies inside the header";
+    return "pixel data offset " + FormatCount(pixelOffset) + " lies inside the header";
 
   std::uint64_t colours = 0;
   if (bits == 8) {
     colours = coloursUsed == 0 ? 256 : coloursUsed;
     if (colours > 256)
-      return "palette of " + Count(colours) + " colours is too large (at most 256)";
+      return "palette of " + FormatCount(colours) + " colours is too large (at most 256)";
     if (54 + 4 * colours > pixelOffset)
-      return "palette of " + Count(colours) + " colours does not fit before the pixel data";
+      return "palette of " + FormatCount(colours) + " colours does not fit before the pixel data";
   }
 
   std::uint64_t stride = (std::uint64_t(width) * bits + 31) / 32 * 4;
   std::uint64_t end = std::uint64_t(pixelOffset) + stride * std::uint64_t(height);
-  if (end > size) return CutOff(size, end);
+  if (end > size) return DescribeCutOff(size, end);
 
   // Allegro builds the 16-bit picture from its whole palette; an index past
   // the entries the file holds would take an uninitialised colour.
@@ -206,12 +205,12 @@ std::string CheckBitmap(const Byte* data, std::size_t size) {
 // first 16 bytes of "fmt " and makes one sample of every "data" chunk.
 
 std::string CheckSample(const Byte* data, std::size_t size) {
-  if (!StartsLike(data, size, "RIFF") || (size > 8 && !StartsLike(data + 8, size - 8, "WAVE")))
+  if (!MatchesStart(data, size, "RIFF") || (size > 8 && !MatchesStart(data + 8, size - 8, "WAVE")))
     return "not a WAV sound (no \"RIFF\" and \"WAVE\" signature)";
-  if (size < 8) return CutOffHeader(size, kSampleMinBytes);
-  std::uint64_t riffEnd = 8 + std::uint64_t(Le32(data + 4));
-  if (riffEnd > size) return CutOff(size, riffEnd);
-  if (size < 12) return CutOffHeader(size, kSampleMinBytes);
+  if (size < 8) return DescribeCutOffHeader(size, sampleMinBytes);
+  std::uint64_t riffEnd = 8 + std::uint64_t(ReadLe32(data + 4));
+  if (riffEnd > size) return DescribeCutOff(size, riffEnd);
+  if (size < 12) return DescribeCutOffHeader(size, sampleMinBytes);
 
   bool haveFormat = false, haveData = false;
   std::uint32_t channels = 0, bits = 0, blockAlign = 0;
@@ -224,24 +223,24 @@ std::string CheckSample(const Byte* data, std::size_t size) {
       return "chunk " + oddChunk +
              " has an odd size and more chunks follow it (Allegro skips no pad byte)";
     }
-    if (left < 8) return Count(left) + " stray bytes after the last chunk";
+    if (left < 8) return FormatCount(left) + " stray bytes after the last chunk";
     const Byte* chunk = data + pos;
-    std::uint64_t length = Le32(chunk + 4);
+    std::uint64_t length = ReadLe32(chunk + 4);
     std::uint64_t end = pos + 8 + length;
-    if (end > size) return CutOff(size, end);
+    if (end > size) return DescribeCutOff(size, end);
     const Byte* body = chunk + 8;
 
     if (std::memcmp(chunk, "fmt ", 4) == 0) {
       if (haveFormat) return "more than one \"fmt \" chunk";
       if (length < 16)
-        return "\"fmt \" chunk is too short (" + Count(length) + " bytes, at least 16)";
+        return "\"fmt \" chunk is too short (" + FormatCount(length) + " bytes, at least 16)";
       haveFormat = true;
-      std::uint32_t format = Le16(body);
-      channels = Le16(body + 2);
-      std::uint32_t rate = Le32(body + 4);
-      std::uint32_t byteRate = Le32(body + 8);
-      blockAlign = Le16(body + 12);
-      bits = Le16(body + 14);
+      std::uint32_t format = ReadLe16(body);
+      channels = ReadLe16(body + 2);
+      std::uint32_t rate = ReadLe32(body + 4);
+      std::uint32_t byteRate = ReadLe32(body + 8);
+      blockAlign = ReadLe16(body + 12);
+      bits = ReadLe16(body + 14);
       if (format == 0xFFFE) return "extensible WAV format is not supported (only plain PCM)";
       if (format != 1)
         return "not PCM sound (format " + std::to_string(format) +
@@ -251,22 +250,23 @@ std::string CheckSample(const Byte* data, std::size_t size) {
       if (bits != 8 && bits != 16)
         return std::to_string(bits) + " bits per sample (must be 8 or 16)";
       if (rate < 4000 || rate > 192000)
-        return "sample rate " + Count(rate) + " is out of range (4,000 to 192,000)";
+        return "sample rate " + FormatCount(rate) + " is out of range (4,000 to 192,000)";
       if (blockAlign != channels * bits / 8)
         return "block align " + std::to_string(blockAlign) + " does not match " +
                std::to_string(channels) + " channels of " + std::to_string(bits) + " bits";
       if (byteRate != rate * blockAlign)
-        return "byte rate " + Count(byteRate) + " does not match the sample rate " + Count(rate);
+        return "byte rate " + FormatCount(byteRate) + " does not match the sample rate " +
+               FormatCount(rate);
     } else if (std::memcmp(chunk, "data", 4) == 0) {
       if (!haveFormat) return "\"data\" chunk comes before the \"fmt \" chunk";
       if (haveData) return "more than one \"data\" chunk";
       if (length == 0) return "no sound in it (empty \"data\" chunk)";
       if (length % blockAlign != 0)
-        return "sound data of " + Count(length) + " bytes is not a whole number of " +
+        return "sound data of " + FormatCount(length) + " bytes is not a whole number of " +
                std::to_string(blockAlign) + "-byte frames";
       haveData = true;
     }
-    if (length % 2 != 0) oddChunk = FourCc(chunk);
+    if (length % 2 != 0) oddChunk = QuoteChunkName(chunk);
     pos = end;
   }
   if (!haveFormat) return "no \"fmt \" chunk";
@@ -296,7 +296,7 @@ bool ReadVarLen(const Byte* track, std::uint64_t length, std::uint64_t& pos, std
 // event, not a delay: with a first delay of 128 ticks or more it goes astray.
 // This follows it byte for byte and says whether it stays inside the track and
 // only marks patches and drums 0 to 127.
-bool PatchScanStaysInside(const Byte* track, std::uint64_t length) {
+bool FollowPatchScan(const Byte* track, std::uint64_t length) {
   std::uint64_t p = 0;
   Byte runningStatus = 0;
   // parse_var_len without a byte limit, its value cast to long as Allegro does.
@@ -369,8 +369,8 @@ std::string CheckTrack(const Byte* track, std::uint64_t length, int number,
     if (!ReadVarLen(track, length, pos, delay))
       return pos >= length ? cutInEvent : name + " has a time value longer than four bytes";
     ticks += delay;
-    if (ticks / division > std::uint64_t(kTuneMaxBeats))
-      return name + " lasts over " + Count(kTuneMaxBeats) + " beats";
+    if (ticks / division > std::uint64_t(tuneMaxBeats))
+      return name + " lasts over " + FormatCount(tuneMaxBeats) + " beats";
     if (pos >= length) return cutInEvent;
 
     Byte status = track[pos];
@@ -387,7 +387,8 @@ std::string CheckTrack(const Byte* track, std::uint64_t length, int number,
       if (length - pos < std::uint64_t(dataBytes)) return cutInEvent;
       for (int i = 0; i < dataBytes; ++i, ++pos) {
         if (track[pos] >= 0x80)
-          return name + " has a data byte of " + Hex(track[pos]) + " (at byte " + Count(pos) + ")";
+          return name + " has a data byte of " + FormatHex(track[pos]) + " (at byte " +
+                 FormatCount(pos) + ")";
       }
     } else if (status == 0xF0 || status == 0xF7) {
       std::uint64_t bytes;
@@ -406,7 +407,7 @@ std::string CheckTrack(const Byte* track, std::uint64_t length, int number,
       if (type == 0x2F) {
         if (bytes != 0) return name + " has an end-of-track event with data in it";
         if (pos != length) return name + " has data after its end-of-track event";
-        if (!PatchScanStaysInside(track, length))
+        if (!FollowPatchScan(track, length))
           return name +
                  " starts with a delay that Allegro misreads (start it with a delay below 128 "
                  "ticks)";
@@ -414,38 +415,38 @@ std::string CheckTrack(const Byte* track, std::uint64_t length, int number,
       }
       // The player reads the three tempo bytes whatever the length says.
       if (type == 0x51 && bytes != 3)
-        return name + " has a tempo event of " + Count(bytes) + " bytes (must be 3)";
+        return name + " has a tempo event of " + FormatCount(bytes) + " bytes (must be 3)";
       pos += bytes;
     } else {
-      return name + " has an event " + Hex(status) + " that a MIDI file cannot hold";
+      return name + " has an event " + FormatHex(status) + " that a MIDI file cannot hold";
     }
   }
 }
 
 std::string CheckMidi(const Byte* data, std::size_t size) {
-  if (!StartsLike(data, size, "MThd")) return "not a MIDI file (no \"MThd\" signature)";
-  if (size < 14) return CutOffHeader(size, kMidiMinBytes);
-  std::uint32_t headerBytes = Be32(data + 4);
-  std::uint32_t format = Be16(data + 8);
-  std::uint32_t tracks = Be16(data + 10);
-  std::uint32_t division = Be16(data + 12);
-  if (headerBytes != 6) return "MIDI header of " + Count(headerBytes) + " bytes (must be 6)";
+  if (!MatchesStart(data, size, "MThd")) return "not a MIDI file (no \"MThd\" signature)";
+  if (size < 14) return DescribeCutOffHeader(size, midiMinBytes);
+  std::uint32_t headerBytes = ReadBe32(data + 4);
+  std::uint32_t format = ReadBe16(data + 8);
+  std::uint32_t tracks = ReadBe16(data + 10);
+  std::uint32_t division = ReadBe16(data + 12);
+  if (headerBytes != 6) return "MIDI header of " + FormatCount(headerBytes) + " bytes (must be 6)";
   if (format > 1) return "MIDI format " + std::to_string(format) + " is not supported (0 or 1)";
-  if (tracks < 1 || tracks > std::uint32_t(kMidiMaxTracks))
+  if (tracks < 1 || tracks > std::uint32_t(midiMaxTracks))
     return std::to_string(tracks) + " tracks is out of range (1 to " +
-           std::to_string(kMidiMaxTracks) + ")";
+           std::to_string(midiMaxTracks) + ")";
   if (division & 0x8000) return "SMPTE time division is not supported (ticks per beat only)";
   if (division == 0) return "division 0 is out of range (1 to 32767 ticks per beat)";
 
   std::uint64_t pos = 14;
   for (std::uint32_t t = 1; t <= tracks; ++t) {
-    if (size - pos < 8) return CutOff(size, pos + 8);
+    if (size - pos < 8) return DescribeCutOff(size, pos + 8);
     if (std::memcmp(data + pos, "MTrk", 4) != 0)
-      return "MIDI track " + std::to_string(t) + " is missing (found " + FourCc(data + pos) +
-             " instead of \"MTrk\")";
-    std::uint64_t length = Be32(data + pos + 4);
+      return "MIDI track " + std::to_string(t) + " is missing (found " +
+             QuoteChunkName(data + pos) + " instead of \"MTrk\")";
+    std::uint64_t length = ReadBe32(data + pos + 4);
     std::uint64_t end = pos + 8 + length;
-    if (end > size) return CutOff(size, end);
+    if (end > size) return DescribeCutOff(size, end);
     std::string problem = CheckTrack(data + pos + 8, length, int(t), division);
     if (!problem.empty()) return problem;
     pos = end;
@@ -453,21 +454,21 @@ std::string CheckMidi(const Byte* data, std::size_t size) {
   return "";
 }
 
-std::string CheckSized(std::string (*check)(const Byte*, std::size_t), const Byte* data,
-                       std::size_t size) {
+std::string CheckSizeThen(std::string (*check)(const Byte*, std::size_t), const Byte* data,
+                          std::size_t size) {
   if (size == 0) return "empty";
-  if (size > kAssetMaxBytes) return TooLarge(size);
+  if (size > assetMaxBytes) return DescribeTooLarge(size);
   return check(data, size);
 }
 
 std::string CheckBitmapContents(const Byte* data, std::size_t size) {
-  return CheckSized(CheckBitmap, data, size);
+  return CheckSizeThen(CheckBitmap, data, size);
 }
 std::string CheckSampleContents(const Byte* data, std::size_t size) {
-  return CheckSized(CheckSample, data, size);
+  return CheckSizeThen(CheckSample, data, size);
 }
 std::string CheckMidiContents(const Byte* data, std::size_t size) {
-  return CheckSized(CheckMidi, data, size);
+  return CheckSizeThen(CheckMidi, data, size);
 }
 
 }  // namespace

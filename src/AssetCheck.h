@@ -19,9 +19,9 @@ std::string CheckSampleBytes(const unsigned char* data, std::size_t size);
 std::string CheckMidiBytes(const unsigned char* data, std::size_t size);
 
 // Files above this many bytes are refused before they are read.
-constexpr std::size_t kAssetMaxBytes = 64u << 20;
+constexpr std::size_t assetMaxBytes = 64u << 20;
 // Pictures wider or taller than this are refused.
-constexpr int kPictureMaxSide = 4096;
+constexpr int pictureMaxSide = 4096;
 // A tune whose longest track runs more beats than this is refused: Allegro's
 // midi_seek and get_midi_length step through every beat of it.
-constexpr long kTuneMaxBeats = 65536;
+constexpr long tuneMaxBeats = 65536;

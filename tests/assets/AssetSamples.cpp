@@ -30,7 +30,7 @@ unsigned GetBe32(const Bytes& bytes, std::size_t at) {
   return (unsigned(bytes[at]) << 24) | (bytes[at + 1] << 16) | (bytes[at + 2] << 8) | bytes[at + 3];
 }
 
-Bytes VarLen(unsigned value) {
+Bytes EncodeVarLen(unsigned value) {
   Bytes out{Byte(value & 0x7F)};
   while (value >>= 7) out.insert(out.begin(), Byte(0x80 | (value & 0x7F)));
   return out;
@@ -48,32 +48,32 @@ void AppendLe(Bytes& to, unsigned value, int bytes) {
   for (int i = 0; i < bytes; ++i) to.push_back((value >> (8 * i)) & 0xFF);
 }
 
-int PaletteSize(const PictureSpec& spec) { return spec.colours ? spec.colours : 256; }
+int GetPaletteSize(const PictureSpec& spec) { return spec.colours ? spec.colours : 256; }
 
-int ColourIndex(const PictureSpec& spec, int x, int y) {
-  return (x * 7 + y * 3) % PaletteSize(spec);
+int PickColourIndex(const PictureSpec& spec, int x, int y) {
+  return (x * 7 + y * 3) % GetPaletteSize(spec);
 }
 
-Rgb PaletteColour(int i) { return {(i * 53) & 255, (i * 97) & 255, (i * 29 + 7) & 255}; }
+Rgb MakePaletteColour(int i) { return {(i * 53) & 255, (i * 97) & 255, (i * 29 + 7) & 255}; }
 
-Rgb TrueColour(int x, int y) {
+Rgb MakeTrueColour(int x, int y) {
   return {(x * 53 + y * 17) & 255, (x * 29 + y * 71) & 255, (x * 11 + y * 41 + 90) & 255};
 }
 
-int Scale5(int value) { return (value >> 3) * 255 / 31; }
+int ScaleFiveBits(int value) { return (value >> 3) * 255 / 31; }
 
 }  // namespace
 
-Rgb PictureColour(const PictureSpec& spec, int x, int y) {
-  if (spec.bits == 8) return PaletteColour(ColourIndex(spec, x, y));
-  Rgb c = TrueColour(x, y);
-  if (spec.bits == 16) return {Scale5(c.r), Scale5(c.g), Scale5(c.b)};
+Rgb GetPictureColour(const PictureSpec& spec, int x, int y) {
+  if (spec.bits == 8) return MakePaletteColour(PickColourIndex(spec, x, y));
+  Rgb c = MakeTrueColour(x, y);
+  if (spec.bits == 16) return {ScaleFiveBits(c.r), ScaleFiveBits(c.g), ScaleFiveBits(c.b)};
   return c;
 }
 
 Bytes MakeBitmap(const PictureSpec& spec) {
   int stride = (spec.width * spec.bits + 31) / 32 * 4;
-  int paletteBytes = spec.bits == 8 ? 4 * PaletteSize(spec) : 0;
+  int paletteBytes = spec.bits == 8 ? 4 * GetPaletteSize(spec) : 0;
   int offset = 54 + paletteBytes + spec.gap;
   Bytes out;
   AppendText(out, "BM");
@@ -92,17 +92,17 @@ Bytes MakeBitmap(const PictureSpec& spec) {
   AppendLe(out, spec.colours, 4);
   AppendLe(out, 0, 4);
   for (int i = 0; i < paletteBytes / 4; ++i) {
-    Rgb c = PaletteColour(i);
+    Rgb c = MakePaletteColour(i);
     Append(out, {Byte(c.b), Byte(c.g), Byte(c.r), 0});
   }
   out.resize(out.size() + spec.gap, 0xA5);
   for (int row = spec.height - 1; row >= 0; --row) {
     std::size_t start = out.size();
     for (int x = 0; x < spec.width; ++x) {
-      Rgb c = TrueColour(x, row);
+      Rgb c = MakeTrueColour(x, row);
       switch (spec.bits) {
         case 8:
-          out.push_back(ColourIndex(spec, x, row));
+          out.push_back(PickColourIndex(spec, x, row));
           break;
         case 16:
           AppendLe(out, ((c.r >> 3) << 10) | ((c.g >> 3) << 5) | (c.b >> 3), 2);
@@ -120,7 +120,7 @@ Bytes MakeBitmap(const PictureSpec& spec) {
   return out;
 }
 
-int SoundValue(const SoundSpec& spec, int frame, int channel) {
+int GetSoundValue(const SoundSpec& spec, int frame, int channel) {
   if (spec.bits == 8) return (frame * 37 + channel * 91) % 200 + 28;
   int value = (frame * 1237 + channel * 5003) % 20000 - 10000;
   return value + 0x8000;
@@ -149,7 +149,7 @@ Bytes MakeWave(const SoundSpec& spec) {
   AppendLe(body, spec.frames * blockAlign, 4);
   for (int frame = 0; frame < spec.frames; ++frame) {
     for (int channel = 0; channel < spec.channels; ++channel) {
-      int value = SoundValue(spec, frame, channel);
+      int value = GetSoundValue(spec, frame, channel);
       if (spec.bits == 8)
         body.push_back(value);
       else
@@ -164,9 +164,9 @@ Bytes MakeWave(const SoundSpec& spec) {
   return out;
 }
 
-const Bytes kEndOfTrack = {0x00, 0xFF, 0x2F, 0x00};
+const Bytes endOfTrack = {0x00, 0xFF, 0x2F, 0x00};
 
-Bytes TempoEvents() {
+Bytes MakeTempoEvents() {
   Bytes out = {0x00, 0xFF, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08,  // 4/4
                0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20};       // 120 beats a minute
   Append(out, {0x00, 0xFF, 0x03, 0x07});
@@ -176,7 +176,7 @@ Bytes TempoEvents() {
 
 // A few notes on one channel, with running status, a sysex and each kind of
 // channel message the player handles.
-Bytes NoteEvents(int channel) {
+Bytes MakeNoteEvents(int channel) {
   auto on = [channel](int status) { return Byte(status | channel); };
   const Bytes events[] = {
       {0x00, on(0xC0), 0x05},                            // program change
@@ -196,7 +196,7 @@ Bytes NoteEvents(int channel) {
   return out;
 }
 
-Bytes MidiFile(int format, int division, const std::vector<Bytes>& tracks) {
+Bytes MakeMidiFile(int format, int division, const std::vector<Bytes>& tracks) {
   Bytes out;
   AppendText(out, "MThd");
   out.resize(14);
@@ -218,17 +218,18 @@ Bytes MakeMidi(const TuneSpec& spec) {
   for (int t = 0; t < spec.tracks; ++t) {
     Bytes events;
     bool last = t == spec.tracks - 1;
-    if (spec.format == 0 || t == 0) events = TempoEvents();
-    if (spec.format == 0 || t > 0) Append(events, NoteEvents(spec.format == 0 ? 0 : (t - 1) % 16));
+    if (spec.format == 0 || t == 0) events = MakeTempoEvents();
+    if (spec.format == 0 || t > 0)
+      Append(events, MakeNoteEvents(spec.format == 0 ? 0 : (t - 1) % 16));
     if (last) {
-      Bytes delay = VarLen(spec.firstDelay);
+      Bytes delay = EncodeVarLen(spec.firstDelay);
       events.erase(events.begin());
       events.insert(events.begin(), delay.begin(), delay.end());
     }
-    Append(events, kEndOfTrack);
+    Append(events, endOfTrack);
     tracks.push_back(events);
   }
-  return MidiFile(spec.format, spec.division, tracks);
+  return MakeMidiFile(spec.format, spec.division, tracks);
 }
 
 bool WriteBytes(const std::string& path, const Bytes& bytes) {

@@ -21,7 +21,7 @@ struct PictureSpec {
 Bytes MakeBitmap(const PictureSpec& spec);
 // The colour the picture holds at (x, y), counted from the top left, as the
 // file stores it (5 bits a channel at 16 bits per pixel, scaled up to 0..255).
-Rgb PictureColour(const PictureSpec& spec, int x, int y);
+Rgb GetPictureColour(const PictureSpec& spec, int x, int y);
 
 struct SoundSpec {
   int channels = 2;
@@ -33,7 +33,7 @@ struct SoundSpec {
 };
 Bytes MakeWave(const SoundSpec& spec);
 // Sample of one channel in one frame, as Allegro keeps it: unsigned, 8 or 16 bits.
-int SoundValue(const SoundSpec& spec, int frame, int channel);
+int GetSoundValue(const SoundSpec& spec, int frame, int channel);
 
 struct TuneSpec {
   int format = 1;
@@ -44,12 +44,12 @@ struct TuneSpec {
 Bytes MakeMidi(const TuneSpec& spec);
 // A MIDI file of the given tracks, each exactly the events given (with their
 // delays and, unless left out on purpose, the end-of-track event).
-Bytes MidiFile(int format, int division, const std::vector<Bytes>& tracks);
+Bytes MakeMidiFile(int format, int division, const std::vector<Bytes>& tracks);
 // The events of the tempo track and of a track of notes that MakeMidi writes,
 // without the end-of-track event.
-Bytes TempoEvents();
-Bytes NoteEvents(int channel);
-extern const Bytes kEndOfTrack;
+Bytes MakeTempoEvents();
+Bytes MakeNoteEvents(int channel);
+extern const Bytes endOfTrack;
 
 // Byte helpers for building and spoiling files.
 void PutLe16(Bytes& bytes, std::size_t at, unsigned value);
@@ -58,7 +58,7 @@ void PutBe16(Bytes& bytes, std::size_t at, unsigned value);
 void PutBe32(Bytes& bytes, std::size_t at, unsigned value);
 unsigned GetBe32(const Bytes& bytes, std::size_t at);
 // A MIDI variable-length quantity.
-Bytes VarLen(unsigned value);
+Bytes EncodeVarLen(unsigned value);
 
 bool WriteBytes(const std::string& path, const Bytes& bytes);
 Bytes ReadBytes(const std::string& path);

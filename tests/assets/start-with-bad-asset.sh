@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
-# Starts the game in a copy of its files with one file spoiled, once for each
-# format, and expects it to stop before play: exit status 1 and one line on
-# standard error naming the file, the directory and what is wrong with it.
-# Runs under tests/xvfb-run.sh; needs xdotool to close the game's message box.
+# Starts the game on a copy of its files with one spoiled, once per format, and
+# expects exit status 1 and one line on standard error naming file and reason.
 #   start-with-bad-asset.sh GAME DATA_DIR
+# Runs under tests/xvfb-run.sh; needs xdotool to close the game's message box.
 # Exits 77 (skipped) while the game's files have not been generated.
 set -uo pipefail
 game=${1:?game binary}

@@ -1,6 +1,5 @@
-// libFuzzer target over one asset format: the check, then, for every file it
-// passes, Allegro's own loader and a read of all it loaded, compared with the
-// file. Built once per format, with ASSET_FORMAT 1 (BMP), 2 (WAV) or 3 (MIDI).
+// libFuzzer target over one asset format: the check, then for each file it
+// passes Allegro's own loader and a read of all it loaded, compared with the file.
 #include <allegro.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -17,6 +16,11 @@
 // For the code that only compares what was loaded: it needs the sanitizers
 // but would only slow the fuzzer down with coverage it does not use.
 #define NO_COVERAGE __attribute__((no_sanitize("coverage")))
+
+// Built once per format: ASSET_FORMAT is 1 for BMP, 2 for WAV, 3 for MIDI.
+#if ASSET_FORMAT < 1 || ASSET_FORMAT > 3
+#error "ASSET_FORMAT must be 1, 2 or 3"
+#endif
 
 namespace {
 
@@ -37,16 +41,20 @@ void WriteScratch(const uint8_t* data, size_t size) {
     Fail("cannot write " + scratchFile);
 }
 
-[[maybe_unused]] uint32_t Le16(const uint8_t* p) { return p[0] | (p[1] << 8); }
-[[maybe_unused]] uint32_t Le32(const uint8_t* p) { return Le16(p) | (uint32_t(Le16(p + 2)) << 16); }
-[[maybe_unused]] uint32_t Be16(const uint8_t* p) { return (p[0] << 8) | p[1]; }
-[[maybe_unused]] uint32_t Be32(const uint8_t* p) { return (uint32_t(Be16(p)) << 16) | Be16(p + 2); }
+[[maybe_unused]] uint32_t ReadLe16(const uint8_t* p) { return p[0] | (p[1] << 8); }
+[[maybe_unused]] uint32_t ReadLe32(const uint8_t* p) {
+  return ReadLe16(p) | (uint32_t(ReadLe16(p + 2)) << 16);
+}
+[[maybe_unused]] uint32_t ReadBe16(const uint8_t* p) { return (p[0] << 8) | p[1]; }
+[[maybe_unused]] uint32_t ReadBe32(const uint8_t* p) {
+  return (uint32_t(ReadBe16(p)) << 16) | ReadBe16(p + 2);
+}
 
 #if ASSET_FORMAT == 1
-const char* const kExtension = ".bmp";
+const char* const extension = ".bmp";
 
 // The 16-bit colour Allegro should make of pixel x of a row of the file.
-NO_COVERAGE int FileColour(const uint8_t* data, const uint8_t* row, int bits, int x) {
+NO_COVERAGE int ComputeFileColour(const uint8_t* data, const uint8_t* row, int bits, int x) {
   switch (bits) {
     case 8: {
       // Allegro keeps palettes in 6 bits a channel.
@@ -55,7 +63,7 @@ NO_COVERAGE int FileColour(const uint8_t* data, const uint8_t* row, int bits, in
                        _rgb_scale_6[entry[0] / 4]);
     }
     case 16: {
-      uint32_t w = Le16(row + 2 * x);
+      uint32_t w = ReadLe16(row + 2 * x);
       return makecol16(_rgb_scale_5[(w >> 10) & 31], _rgb_scale_5[(w >> 5) & 31],
                        _rgb_scale_5[w & 31]);
     }
@@ -69,18 +77,18 @@ NO_COVERAGE int FileColour(const uint8_t* data, const uint8_t* row, int bits, in
 // Every pixel of Allegro's picture, and of a copy blitted from it, has the
 // colour of the file's pixel.
 NO_COVERAGE void ComparePixels(const uint8_t* data, BITMAP* bmp) {
-  int width = bmp->w, height = bmp->h, bits = int(Le16(data + 28));
+  int width = bmp->w, height = bmp->h, bits = int(ReadLe16(data + 28));
   size_t stride = (size_t(width) * bits + 31) / 32 * 4;
   BITMAP* copy = create_bitmap(width, height);
   if (!copy) Fail("no memory for a copy of the picture");
   blit(bmp, copy, 0, 0, 0, 0, width, height);
   for (int y = 0; y < height; ++y) {
-    const uint8_t* row = data + Le32(data + 10) + size_t(height - 1 - y) * stride;
+    const uint8_t* row = data + ReadLe32(data + 10) + size_t(height - 1 - y) * stride;
     // Read straight from Allegro's rows, so that the sanitizer sees every byte.
     const uint16_t* line = reinterpret_cast<const uint16_t*>(bmp->line[y]);
     const uint16_t* copied = reinterpret_cast<const uint16_t*>(copy->line[y]);
     for (int x = 0; x < width; ++x) {
-      int want = FileColour(data, row, bits, x);
+      int want = ComputeFileColour(data, row, bits, x);
       if (line[x] != want || copied[x] != want || getpixel(bmp, x, y) != want)
         Fail("pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
              std::to_string(line[x]) + ", the file says " + std::to_string(want));
@@ -94,7 +102,7 @@ void LoadAccepted(const uint8_t* data, size_t size) {
   WriteScratch(data, size);
   BITMAP* bmp = load_bitmap(scratchFile.c_str(), nullptr);
   if (!bmp) Fail("a picture the check passed does not load");
-  int width = int(Le32(data + 18)), height = int(Le32(data + 22));
+  int width = int(ReadLe32(data + 18)), height = int(ReadLe32(data + 22));
   if (bmp->w != width || bmp->h != height || bitmap_color_depth(bmp) != 16)
     Fail("a picture loads as " + std::to_string(bmp->w) + " x " + std::to_string(bmp->h) +
          " at depth " + std::to_string(bitmap_color_depth(bmp)));
@@ -103,7 +111,7 @@ void LoadAccepted(const uint8_t* data, size_t size) {
 }
 
 #elif ASSET_FORMAT == 2
-const char* const kExtension = ".wav";
+const char* const extension = ".wav";
 
 void LoadAccepted(const uint8_t* data, size_t size) {
   if (!CheckSampleBytes(data, size).empty()) return;
@@ -115,13 +123,13 @@ void LoadAccepted(const uint8_t* data, size_t size) {
   uint32_t channels = 0, rate = 0, bits = 0, dataBytes = 0;
   const uint8_t* sound = nullptr;
   for (size_t pos = 12; pos + 8 <= size;
-       pos += 8 + Le32(data + pos + 4) + (Le32(data + pos + 4) & 1)) {
+       pos += 8 + ReadLe32(data + pos + 4) + (ReadLe32(data + pos + 4) & 1)) {
     if (std::memcmp(data + pos, "fmt ", 4) == 0 && !channels) {
-      channels = Le16(data + pos + 10);
-      rate = Le32(data + pos + 12);
-      bits = Le16(data + pos + 22);
+      channels = ReadLe16(data + pos + 10);
+      rate = ReadLe32(data + pos + 12);
+      bits = ReadLe16(data + pos + 22);
     } else if (std::memcmp(data + pos, "data", 4) == 0 && !sound) {
-      dataBytes = Le32(data + pos + 4);
+      dataBytes = ReadLe32(data + pos + 4);
       sound = data + pos + 8;
     }
   }
@@ -132,7 +140,7 @@ void LoadAccepted(const uint8_t* data, size_t size) {
          std::to_string(sample->bits) + " bits at " + std::to_string(sample->freq));
   for (uint32_t i = 0; i < values; ++i) {
     // Allegro keeps 16-bit sound unsigned.
-    uint32_t want = bits == 8 ? sound[i] : Le16(sound + 2 * i) ^ 0x8000;
+    uint32_t want = bits == 8 ? sound[i] : ReadLe16(sound + 2 * i) ^ 0x8000;
     uint32_t got = bits == 8 ? static_cast<const uint8_t*>(sample->data)[i]
                              : static_cast<const uint16_t*>(sample->data)[i];
     if (got != want) Fail("sample value " + std::to_string(i) + " differs from the file");
@@ -141,7 +149,7 @@ void LoadAccepted(const uint8_t* data, size_t size) {
 }
 
 #elif ASSET_FORMAT == 3
-const char* const kExtension = ".mid";
+const char* const extension = ".mid";
 
 // What Allegro's player and patch scan index by the file's bytes, so that the
 // sanitizer sees any index past their ends.
@@ -274,15 +282,16 @@ void LoadAccepted(const uint8_t* data, size_t size) {
   WriteScratch(data, size);
   MIDI* midi = load_midi(scratchFile.c_str());
   if (!midi) Fail("a tune the check passed does not load");
-  int tracks = int(Be16(data + 10));
-  if (midi->divisions != int(Be16(data + 12))) Fail("the tune's division differs from the file");
+  int tracks = int(ReadBe16(data + 10));
+  if (midi->divisions != int(ReadBe16(data + 12)))
+    Fail("the tune's division differs from the file");
   size_t pos = 14;
   for (int t = 0; t < MIDI_TRACKS; ++t) {
     if (t >= tracks) {
       if (midi->track[t].data) Fail("the tune has more tracks than the file");
       continue;
     }
-    uint32_t length = Be32(data + pos + 4);
+    uint32_t length = ReadBe32(data + pos + 4);
     if (midi->track[t].len != int(length) ||
         std::memcmp(midi->track[t].data, data + pos + 8, length) != 0)
       Fail("track " + std::to_string(t + 1) + " differs from the file");
@@ -306,7 +315,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::string pattern = (std::filesystem::temp_directory_path() / "subwave-fuzz-XXXXXX").string();
   if (!mkdtemp(pattern.data())) Fail("cannot make a scratch directory");
   scratchDir = pattern;
-  scratchFile = scratchDir + "/asset" + kExtension;
+  scratchFile = scratchDir + "/asset" + extension;
   std::atexit(RemoveScratch);
 #if ASSET_FORMAT == 3
   if (std::getenv("DISPLAY") && install_allegro(SYSTEM_AUTODETECT, &errno, std::atexit) == 0)

@@ -1,5 +1,5 @@
 // Writes small valid files of one asset format into a directory, as seeds of
-// that format's fuzz target. Usage: asset_seeds bitmap|sample|midi DIR
+// that format's fuzz target: asset_seeds bitmap|sample|midi DIR
 #include <cstdio>
 #include <cstdlib>
 #include <string>

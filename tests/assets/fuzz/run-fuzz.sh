@@ -1,8 +1,6 @@
 #!/usr/bin/env bash
-# Builds the asset fuzz targets with clang++ and the sanitizers in a build
-# directory of their own, or runs one of them for a bounded time from fresh
-# seeds: our own small files, ImageMagick's and sox's, and the game's.
-# Any sanitizer report, a check/loader disagreement or a hang fails the run.
+# Builds the asset fuzz targets with clang++ in a directory of their own, or
+# runs one of them for a bounded time; any report or hang fails the run.
 #   run-fuzz.sh build BUILD_DIR
 #   run-fuzz.sh run BUILD_DIR bitmap|sample|midi SECONDS [GAME_DATA_DIR]
 set -euo pipefail
@@ -34,6 +32,7 @@ esac
 run="$build/runs/$format"
 rm -rf "$run"
 mkdir -p "$run/corpus" "$run/seeds" "$run/artifacts"
+# Seeds: our own small files, ImageMagick's and sox's, and the game's.
 seeds="$run/seeds"
 "$build/asset_seeds" "$format" "$seeds"
 
