@@ -132,15 +132,15 @@ int MoveInScale(int pitch, int steps) {
   return 57 + 12 * octave + scale[degree];
 }
 
-// A phrase in sixteenths: "E5:4 A4:2 r:2", starting at a tick.
+// A phrase in sixteenths: "E5=4 A4=2 r=2", starting at a tick.
 void PlayPhrase(Score& score, int channel, int start, const std::string& text, int velocity, int harmonySteps = 0) {
   std::istringstream in(text);
   std::string token;
   int tick = start;
   while (in >> token) {
-    size_t colon = token.find(':');
-    int length = std::atoi(token.c_str() + colon + 1) * sixteenth;
-    std::string name = token.substr(0, colon);
+    size_t equals = token.find('=');
+    int length = std::atoi(token.c_str() + equals + 1) * sixteenth;
+    std::string name = token.substr(0, equals);
     if (name != "r") {
       int pitch = ParsePitch(name);
       if (harmonySteps) pitch = MoveInScale(pitch, harmonySteps);
@@ -159,17 +159,17 @@ const Chord am = {45, {57, 60, 64}}, f = {41, {57, 60, 65}}, c = {48, {55, 60, 6
             e = {40, {56, 59, 64}}, dm = {38, {57, 62, 65}}, em = {40, {55, 59, 64}};
 
 const char* themeA[8] = {
-    "E5:4 A4:2 C5:2 E5:2 D5:2 C5:2 B4:2", "C5:4 A4:4 F4:2 A4:2 C5:4",
-    "E5:4 G5:2 E5:2 C5:4 D5:2 E5:2",      "D5:6 B4:2 G4:4 r:4",
-    "E5:4 A5:2 G5:2 E5:2 D5:2 C5:2 D5:2", "C5:4 A4:2 C5:2 F5:4 E5:2 D5:2",
-    "D5:4 B4:2 D5:2 G5:4 F5:2 D5:2",      "E5:6 D5:2 B4:2 G#4:2 B4:4",
+    "E5=4 A4=2 C5=2 E5=2 D5=2 C5=2 B4=2", "C5=4 A4=4 F4=2 A4=2 C5=4",
+    "E5=4 G5=2 E5=2 C5=4 D5=2 E5=2",      "D5=6 B4=2 G4=4 r=4",
+    "E5=4 A5=2 G5=2 E5=2 D5=2 C5=2 D5=2", "C5=4 A4=2 C5=2 F5=4 E5=2 D5=2",
+    "D5=4 B4=2 D5=2 G5=4 F5=2 D5=2",      "E5=6 D5=2 B4=2 G#4=2 B4=4",
 };
 const char* themeB[8] = {
-    "A5:6 G5:2 F5:4 C5:4",  "G5:6 F5:2 D5:4 B4:4", "E5:4 A5:4 C6:4 B5:2 A5:2", "A5:12 r:4",
-    "F5:4 E5:2 D5:2 A5:4 F5:4", "G5:4 E5:2 G5:2 B5:4 G5:4", "A5:4 G5:2 F5:2 E5:4 C5:4", "B4:4 E5:4 G#5:6 r:2",
+    "A5=6 G5=2 F5=4 C5=4",  "G5=6 F5=2 D5=4 B4=4", "E5=4 A5=4 C6=4 B5=2 A5=2", "A5=12 r=4",
+    "F5=4 E5=2 D5=2 A5=4 F5=4", "G5=4 E5=2 G5=2 B5=4 G5=4", "A5=4 G5=2 F5=2 E5=4 C5=4", "B4=4 E5=4 G#5=6 r=2",
 };
 const char* turnaround[4] = {
-    "D5:2 F5:2 A5:4 G5:2 F5:2 E5:4", "F5:2 A5:2 C6:4 A5:4 F5:4", "G5:2 B5:2 D6:4 B5:4 G5:4", "G#5:4 B5:4 E5:8",
+    "D5=2 F5=2 A5=4 G5=2 F5=2 E5=4", "F5=2 A5=2 C6=4 A5=4 F5=4", "G5=2 B5=2 D6=4 B5=4 G5=4", "G#5=4 B5=4 E5=8",
 };
 
 enum Groove { Intro, Full, Sparse, Fill };
