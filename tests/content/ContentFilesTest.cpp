@@ -54,8 +54,8 @@ std::string ReadText(const std::string& path) {
 class TempDir {
  public:
   TempDir() {
-    char name[] = "/tmp/subwave-content-XXXXXX";
-    path = mkdtemp(name) ? name : "";
+    std::string name = (std::filesystem::temp_directory_path() / "subwave-content-XXXXXX").string();
+    path = mkdtemp(name.data()) ? name : "";
   }
   ~TempDir() {
     if (!path.empty()) std::filesystem::remove_all(path);
