@@ -550,8 +550,7 @@ void DrawExtra(BITMAP* bmp, const Face& f, const Look& look) {
   }
 }
 
-}  // namespace
-
+// One avatar, by its index among the cells that the roster gives an enemy.
 void DrawAvatar(BITMAP* cell, int index) {
   const Look& look = looks[index % 64];
   // Drawn with room above and below, then centred in the cell, so that tall
@@ -559,21 +558,19 @@ void DrawAvatar(BITMAP* cell, int index) {
   const int room = 32;
   BITMAP* tall = create_bitmap_ex(24, avatarCell, avatarCell + 2 * room);
   clear_to_color(tall, Pack(maskRgb));
-  BITMAP* view = create_sub_bitmap(tall, 0, room, avatarCell, avatarCell);
-  Face f = DrawBody(view, look);
+  BITMAP* middle = create_sub_bitmap(tall, 0, room, avatarCell, avatarCell);
+  Face f = DrawBody(middle, look);
   if (look.blush) {
     int dx = f.eyeGap + f.eyeSize + 3, y = f.eyeY + f.eyeSize + 5;
-    RepaintCircle(view, f.cx - dx, y, 4, look.body, blushPink);
-    RepaintCircle(view, f.cx + dx, y, 4, look.body, blushPink);
+    RepaintCircle(middle, f.cx - dx, y, 4, look.body, blushPink);
+    RepaintCircle(middle, f.cx + dx, y, 4, look.body, blushPink);
   }
-  DrawEyes(view, f, look);
-  DrawMouth(view, f, look);
-  destroy_bitmap(view);
-  view = create_sub_bitmap(tall, 0, 0, avatarCell, avatarCell + 2 * room);
-  Face lifted = f;
-  lifted.eyeY += room, lifted.mouthY += room, lifted.topY += room, lifted.sideY += room;
-  DrawExtra(view, lifted, look);
-  destroy_bitmap(view);
+  DrawEyes(middle, f, look);
+  DrawMouth(middle, f, look);
+  destroy_bitmap(middle);
+  // Headgear may reach above the cell's middle square, into the room.
+  f.eyeY += room, f.mouthY += room, f.topY += room, f.sideY += room;
+  DrawExtra(tall, f, look);
   Finish(tall, look.body, ink, 2, 2, 3);
 
   int top = tall->h, bottom = -1;
@@ -590,6 +587,7 @@ void DrawAvatar(BITMAP* cell, int index) {
   destroy_bitmap(tall);
 }
 
+// The avatar of every enemy without a picture of its own.
 void DrawNoPicture(BITMAP* cell) {
   Rgb shape = {150, 156, 170}, mark = {236, 238, 244};
   clear_to_color(cell, Pack(maskRgb));
@@ -601,6 +599,8 @@ void DrawNoPicture(BITMAP* cell) {
   circlefill(cell, 44, 50, 3, Pack(mark));
   Finish(cell, shape, {70, 74, 86}, 2, 2, 3);
 }
+
+}  // namespace
 
 void DrawAvatarSheet(BITMAP* sheet) {
   clear_to_color(sheet, Pack(maskRgb));

@@ -9,10 +9,6 @@
 // The enemies' avatar sheet: a grid of avatar cells, each cell filled as the
 // roster uses it. sheet is 24-bit and sheetColumns x sheetRows cells large.
 void DrawAvatarSheet(BITMAP* sheet);
-// One avatar, by its index among the cells that the roster gives one enemy each.
-void DrawAvatar(BITMAP* cell, int index);
-// The avatar of every enemy without a picture of its own.
-void DrawNoPicture(BITMAP* cell);
 
 // The player's ship, an ice-cream cone flying to the right, in a 24-bit bitmap
 // of at least shipWidth x shipHeight.

@@ -26,7 +26,7 @@ void PutTag(std::vector<uint8_t>& out, const char* tag) {
 
 // Scales the peak to 0.9 of full scale and ramps both ends to exact zero, so
 // the sound neither clips nor clicks.
-std::vector<int16_t> Finish(const Wave& wave, int fadeIn, int fadeOut) {
+std::vector<int16_t> Normalise(const Wave& wave, int fadeIn, int fadeOut) {
   int64_t peak = 1;
   for (int64_t v : wave) peak = v > peak ? v : (-v > peak ? -v : peak);
   const int64_t target = 29490;
@@ -78,7 +78,7 @@ std::vector<uint8_t> MakeShotSound() {
     int64_t env = 32768 * left / n;
     wave[i] = (square + saw) * env / 32768 * left / n;
   }
-  return EncodeWav(Finish(wave, 44, 220));
+  return EncodeWav(Normalise(wave, 44, 220));
 }
 
 std::vector<uint8_t> MakeExplosionSound() {
@@ -109,5 +109,5 @@ std::vector<uint8_t> MakeExplosionSound() {
     }
     wave[i] = sample;
   }
-  return EncodeWav(Finish(wave, 66, 1100));
+  return EncodeWav(Normalise(wave, 66, 1100));
 }
