@@ -1,0 +1,269 @@
+// The main loop allocates nothing: every heap call of the process, Allegro's
+// and its threads' included, counted and traced over 10,000 passes of a game.
+#include <dlfcn.h>
+#include <execinfo.h>
+#include <malloc.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "GameFixture.h"
+
+// The C library's own entry points, under the names it exports for wrappers.
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void* __libc_memalign(size_t, size_t);
+void __libc_free(void*);
+}
+
+namespace {
+
+// Each distinct stack that reached the allocator, with its count, kept for
+// the report: the thread, the entry point and the callers.
+constexpr int depth = 14;
+constexpr int maxSites = 64;
+struct Site {
+  void* frames[depth];
+  int frameCount;
+  bool mainThread;
+  const char* kind;
+  long calls;
+};
+
+std::atomic<bool> counting{false};
+std::atomic_flag sitesLock = ATOMIC_FLAG_INIT;
+Site sites[maxSites];
+int siteCount = 0;
+// Calls past the table's end or past the budget of stack walks, which bounds
+// the test's time when something allocates on every frame.
+long unrecorded = 0;
+constexpr long maxWalks = 1000000;
+std::atomic<long> walks{0};
+pid_t mainThreadId = 0;
+// The stack walk itself may come back through the allocator.
+thread_local bool inHook = false;
+
+void Count(const char* kind) {
+  if (!counting.load(std::memory_order_relaxed) || inHook) return;
+  inHook = true;
+  void* frames[depth];
+  int n = walks.fetch_add(1) < maxWalks ? backtrace(frames, depth) : 0;
+  bool main = static_cast<pid_t>(syscall(SYS_gettid)) == mainThreadId;
+  while (sitesLock.test_and_set(std::memory_order_acquire)) {
+  }
+  int i = n == 0 ? maxSites : 0;
+  while (i < siteCount &&
+         !(sites[i].kind == kind && sites[i].mainThread == main && sites[i].frameCount == n &&
+           std::memcmp(sites[i].frames, frames, n * sizeof(void*)) == 0))
+    ++i;
+  if (i < siteCount) {
+    ++sites[i].calls;
+  } else if (n > 0 && siteCount < maxSites) {
+    Site& s = sites[siteCount++];
+    std::memcpy(s.frames, frames, sizeof frames);
+    s.frameCount = n;
+    s.mainThread = main;
+    s.kind = kind;
+    s.calls = 1;
+  } else {
+    ++unrecorded;
+  }
+  sitesLock.clear(std::memory_order_release);
+  inHook = false;
+}
+
+}  // namespace
+
+// Defined in the executable, these take the place of the C library's for
+// every shared library too (Allegro, Xlib, libstdc++'s operator new).
+extern "C" {
+void* malloc(size_t size) {
+  Count("malloc");
+  return __libc_malloc(size);
+}
+void* calloc(size_t n, size_t size) {
+  Count("calloc");
+  return __libc_calloc(n, size);
+}
+void* realloc(void* p, size_t size) {
+  Count("realloc");
+  return __libc_realloc(p, size);
+}
+void free(void* p) {
+  if (p) Count("free");
+  __libc_free(p);
+}
+void* memalign(size_t alignment, size_t size) {
+  Count("memalign");
+  return __libc_memalign(alignment, size);
+}
+void* aligned_alloc(size_t alignment, size_t size) {
+  Count("aligned_alloc");
+  return __libc_memalign(alignment, size);
+}
+int posix_memalign(void** out, size_t alignment, size_t size) {
+  Count("posix_memalign");
+  void* p = __libc_memalign(alignment, size);
+  if (!p) return ENOMEM;
+  *out = p;
+  return 0;
+}
+void* valloc(size_t size) {
+  Count("valloc");
+  return __libc_memalign(sysconf(_SC_PAGESIZE), size);
+}
+}
+
+namespace {
+
+// Whether a stack passes through the named exported function.
+bool Through(const Site& site, const char* function) {
+  for (int f = 0; f < site.frameCount; ++f) {
+    Dl_info info;
+    if (dladdr(site.frames[f], &info) && info.dli_sname &&
+        std::strcmp(info.dli_sname, function) == 0)
+      return true;
+  }
+  return false;
+}
+
+// Heap calls that client libraries make for their own protocol, whatever the
+// game does: shown, not failed.
+struct Exempt {
+  const char* function;
+  const char* why;
+};
+const Exempt exempt[] = {
+    // Xlib waits for a reply, and libxcb hands each reply over in a buffer of
+    // its own that Xlib frees: every XSync, vsync's and the input thread's.
+    {"_XReply", "X round trips"},
+    // Where ALSA plays through a PulseAudio server: the client's own thread
+    // exchanging timing updates with it.
+    {"pa_mainloop_run", "the PulseAudio client's thread"},
+};
+constexpr int ours = sizeof exempt / sizeof exempt[0];
+
+// Which exemption a stack falls under, or ours when none.
+int Kind(const Site& site) {
+  for (int k = 0; k < ours; ++k)
+    if (Through(site, exempt[k].function)) return k;
+  return ours;
+}
+
+long Calls(int kind, bool mainThread) {
+  long n = 0;
+  for (int i = 0; i < siteCount; ++i)
+    if (Kind(sites[i]) == kind && sites[i].mainThread == mainThread) n += sites[i].calls;
+  return n;
+}
+
+// The stacks of one kind with their counts, symbolised now that counting is off.
+std::string Report(int kind) {
+  std::string out = std::to_string(Calls(kind, true)) + " on the main thread, " +
+                    std::to_string(Calls(kind, false)) + " on others:";
+  for (int i = 0; i < siteCount; ++i) {
+    const Site& site = sites[i];
+    if (Kind(site) != kind) continue;
+    out += "\n" + std::to_string(site.calls) + " x " + site.kind +
+           (site.mainThread ? " on the main thread:" : " on another thread:");
+    char** names = backtrace_symbols(site.frames, site.frameCount);
+    // Frames 0 and 1 are the counting and the allocator's entry.
+    for (int f = 2; names && f < site.frameCount; ++f) out += std::string("\n    ") + names[f];
+    std::free(names);
+  }
+  return out;
+}
+
+class AllocTest : public GameTest {};
+
+TEST_F(AllocTest, TenThousandPassesOfPlayAllocateNothing) {
+  mainThreadId = static_cast<pid_t>(syscall(SYS_gettid));
+  // The stack walker loads its library on first use: before counting starts.
+  void* warm[depth];
+  backtrace(warm, depth);
+
+  // vsync waits for the library's simulated retrace, 70 a second; another
+  // thread advances it so that the passes run at the pace of rest(1).
+  std::atomic<bool> stop{false};
+  std::thread retrace([&] {
+    while (!stop) {
+      ++retrace_count;
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  });
+
+  // What happened, to show that the passes played everything there is.
+  int shots = 0, hits = 0, rammings = 0, returns = 0, steeredTicks = 0, fastTicks = 0;
+  int idlePasses = 0;
+  bool ended = false;
+
+  constexpr int passes = 10000;
+  counting = true;
+  for (int pass = 0; pass < passes; ++pass) {
+    // A 400-pass round: fire and climb, stop firing and sink into the wave,
+    // drift without keys, then let it fly past; after 2,400 passes Enter
+    // stays down, so the wave ends and the end screen is drawn.
+    int phase = pass % 400;
+    ReleaseAllKeys();
+    if (phase < 150) {
+      Hold(KEY_SPACE);
+      if (phase < 30) Hold(KEY_UP);
+    } else if (phase < 250) {
+      if (phase < 170) Hold(KEY_DOWN);
+      if (phase >= 200 && phase < 215) Hold(KEY_RIGHT);
+    } else if (phase >= 350 || pass >= 2400) {
+      Hold(KEY_ENTER);
+      if (phase % 50 < 25) Hold(KEY_RCONTROL);
+    }
+    if (pass >= 2400) Hold(KEY_ENTER);
+    if (phase >= 300 && phase < 310) Hold(KEY_A);
+
+    // Mostly one tick due, now and then two, and every 97th pass none.
+    int due = pass % 97 == 0 ? 0 : 1 + (pass % 5 == 0);
+    idlePasses += due == 0;
+    counter = due;
+
+    int score = game->score;
+    bool alive = game->player.Exists(), shotInFlight = game->bullet.Exists();
+    RunPass(*game);
+    hits += game->score > score;
+    rammings += game->score < score;
+    returns += !alive && game->player.Exists();
+    shots += !shotInFlight && game->bullet.Exists();
+    steeredTicks += due && (key[KEY_UP] || key[KEY_DOWN] || key[KEY_RIGHT] || key[KEY_A]);
+    fastTicks += due && key[KEY_ENTER];
+    ended = ended || game->theEnd;
+  }
+  counting = false;
+  stop = true;
+  retrace.join();
+
+  EXPECT_EQ(Calls(ours, true) + Calls(ours, false) + unrecorded, 0)
+      << "heap calls while the loop ran (and " << unrecorded << " not traced): " << Report(ours);
+  for (int k = 0; k < ours; ++k)
+    if (Calls(k, true) + Calls(k, false) > 0)
+      std::printf("%s, over %d passes: %s\n", exempt[k].why, passes, Report(k).c_str());
+
+  // The passes did play the game.
+  EXPECT_FALSE(game->quit);
+  EXPECT_GT(shots, 0);
+  EXPECT_GT(hits, 0);
+  EXPECT_GT(rammings, 0);
+  EXPECT_GT(returns, 0);
+  EXPECT_GT(steeredTicks, 0);
+  EXPECT_GT(fastTicks, 0);
+  EXPECT_GT(idlePasses, 0);
+  EXPECT_TRUE(ended);
+  std::printf("sound: %s, music: %s; shots %d, hits %d, rammings %d, returns %d\n",
+              digi_driver->ascii_name, midi_driver->ascii_name, shots, hits, rammings, returns);
+}
+
+}  // namespace
