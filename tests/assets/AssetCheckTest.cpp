@@ -16,15 +16,15 @@
 
 namespace fs = std::filesystem;
 
-void PrintTo(const PictureSpec& p, std::ostream* os) {
+void PrintTo(const PictureLayout& p, std::ostream* os) {
   *os << p.width << "x" << p.height << " at " << p.bits << " bits, " << p.colours
       << " colours, gap " << p.gap;
 }
-void PrintTo(const SoundSpec& s, std::ostream* os) {
+void PrintTo(const SoundLayout& s, std::ostream* os) {
   *os << s.channels << " channels of " << s.bits << " bits at " << s.rate << ", " << s.frames
       << " frames" << (s.listChunk ? ", LIST" : "") << ", fmt +" << s.formatExtra;
 }
-void PrintTo(const TuneSpec& t, std::ostream* os) {
+void PrintTo(const TuneLayout& t, std::ostream* os) {
   *os << "format " << t.format << ", " << t.tracks << " tracks, division " << t.division
       << ", first delay " << t.firstDelay;
 }
@@ -66,18 +66,18 @@ Bytes CutTo(Bytes bytes, std::size_t size) {
 
 bool IsNear(int a, int b) { return a - b <= 8 && b - a <= 8; }
 
-// Allegro's 16-bit picture shows each pixel in the colour the spec put there.
-void ExpectPicture(const std::string& path, const PictureSpec& spec) {
+// Allegro's 16-bit picture shows each pixel in the colour the layout put there.
+void ExpectPicture(const std::string& path, const PictureLayout& layout) {
   BITMAP* bmp = load_bitmap(path.c_str(), nullptr);
   ASSERT_NE(bmp, nullptr) << path;
   EXPECT_EQ(bitmap_color_depth(bmp), 16);
-  EXPECT_EQ(bmp->w, spec.width);
-  EXPECT_EQ(bmp->h, spec.height);
+  EXPECT_EQ(bmp->w, layout.width);
+  EXPECT_EQ(bmp->h, layout.height);
   int wrong = 0;
-  for (int y = 0; y < bmp->h && y < spec.height; ++y) {
-    for (int x = 0; x < bmp->w && x < spec.width; ++x) {
+  for (int y = 0; y < bmp->h && y < layout.height; ++y) {
+    for (int x = 0; x < bmp->w && x < layout.width; ++x) {
       int c = getpixel(bmp, x, y);
-      Rgb want = GetPictureColour(spec, x, y);
+      Rgb want = GetPictureColour(layout, x, y);
       if (!IsNear(getr16(c), want.r) || !IsNear(getg16(c), want.g) || !IsNear(getb16(c), want.b)) {
         if (++wrong <= 3)
           ADD_FAILURE() << path << " pixel (" << x << ", " << y << ") is " << getr16(c) << ","
@@ -89,20 +89,20 @@ void ExpectPicture(const std::string& path, const PictureSpec& spec) {
   destroy_bitmap(bmp);
 }
 
-void ExpectSound(const std::string& path, const SoundSpec& spec) {
+void ExpectSound(const std::string& path, const SoundLayout& layout) {
   SAMPLE* sample = load_sample(path.c_str());
   ASSERT_NE(sample, nullptr) << path;
-  EXPECT_EQ(sample->bits, spec.bits);
-  EXPECT_EQ(sample->stereo != 0, spec.channels == 2);
-  EXPECT_EQ(sample->freq, spec.rate);
-  ASSERT_EQ(sample->len, unsigned(spec.frames));
+  EXPECT_EQ(sample->bits, layout.bits);
+  EXPECT_EQ(sample->stereo != 0, layout.channels == 2);
+  EXPECT_EQ(sample->freq, layout.rate);
+  ASSERT_EQ(sample->len, unsigned(layout.frames));
   int wrong = 0;
-  for (int frame = 0; frame < spec.frames; ++frame) {
-    for (int channel = 0; channel < spec.channels; ++channel) {
-      int i = frame * spec.channels + channel;
-      int value = spec.bits == 8 ? static_cast<unsigned char*>(sample->data)[i]
-                                 : static_cast<unsigned short*>(sample->data)[i];
-      if (value != GetSoundValue(spec, frame, channel) && ++wrong <= 3)
+  for (int frame = 0; frame < layout.frames; ++frame) {
+    for (int channel = 0; channel < layout.channels; ++channel) {
+      int i = frame * layout.channels + channel;
+      int value = layout.bits == 8 ? static_cast<unsigned char*>(sample->data)[i]
+                                   : static_cast<unsigned short*>(sample->data)[i];
+      if (value != GetSoundValue(layout, frame, channel) && ++wrong <= 3)
         ADD_FAILURE() << path << " frame " << frame << " channel " << channel << " is " << value;
     }
   }
@@ -157,12 +157,12 @@ void ExpectRefused(std::string (*check)(const char*), const BadFile& bad, const 
 constexpr std::size_t pixelOffsetAt = 10, infoSizeAt = 14, widthAt = 18, heightAt = 22,
                       planesAt = 26, bitsAt = 28, compressionAt = 30, coloursUsedAt = 46;
 
-const PictureSpec basePicture{5, 3, 24};
-const PictureSpec palettePicture{7, 3, 8, 16};
+const PictureLayout basePicture{5, 3, 24};
+const PictureLayout palettePicture{7, 3, 8, 16};
 
 Bytes SpoilPicture(std::size_t at, unsigned value, bool wide = true,
-                   const PictureSpec& spec = basePicture) {
-  Bytes bytes = MakeBitmap(spec);
+                   const PictureLayout& layout = basePicture) {
+  Bytes bytes = MakeBitmap(layout);
   if (wide)
     PutLe32(bytes, at, value);
   else
@@ -263,11 +263,11 @@ constexpr std::size_t riffSizeAt = 4, formatSizeAt = 16, formatTagAt = 20, chann
                       rateAt = 24, byteRateAt = 28, blockAlignAt = 32, sampleBitsAt = 34,
                       dataIdAt = 36, dataSizeAt = 40;
 
-const SoundSpec baseSound{2, 16, 22050, 10};
+const SoundLayout baseSound{2, 16, 22050, 10};
 
 Bytes SpoilSound(std::size_t at, unsigned value, bool wide = true,
-                 const SoundSpec& spec = baseSound) {
-  Bytes bytes = MakeWave(spec);
+                 const SoundLayout& layout = baseSound) {
+  Bytes bytes = MakeWave(layout);
   if (wide)
     PutLe32(bytes, at, value);
   else
@@ -600,37 +600,37 @@ TEST(AssetFile, LargestAcceptedSizeIsRead) {
 
 // ---- Accepted files, read back by Allegro --------------------------------
 
-class GoodPicture : public ::testing::TestWithParam<PictureSpec> {};
+class GoodPicture : public ::testing::TestWithParam<PictureLayout> {};
 TEST_P(GoodPicture, IsAcceptedAndLoadsAsMade) {
   std::string path = WriteFile(MakeScratchDir(), "picture.bmp", MakeBitmap(GetParam()));
   ASSERT_EQ(CheckBitmapFile(path.c_str()), "");
   ExpectPicture(path, GetParam());
 }
 INSTANTIATE_TEST_SUITE_P(Bmp, GoodPicture,
-                         ::testing::Values(PictureSpec{1, 1, 24}, PictureSpec{5, 3, 24},
-                                           PictureSpec{6, 2, 24, 0, 10}, PictureSpec{3, 2, 8},
-                                           PictureSpec{7, 3, 8, 16}, PictureSpec{1, 5, 8, 1},
-                                           PictureSpec{5, 3, 8, 200, 6}, PictureSpec{5, 3, 16},
-                                           PictureSpec{2, 2, 16}, PictureSpec{5, 3, 32},
-                                           PictureSpec{4096, 1, 8}, PictureSpec{1, 4096, 24},
-                                           PictureSpec{880, 616, 24}, PictureSpec{480, 360, 24},
-                                           PictureSpec{47, 21, 32}));
+                         ::testing::Values(PictureLayout{1, 1, 24}, PictureLayout{5, 3, 24},
+                                           PictureLayout{6, 2, 24, 0, 10}, PictureLayout{3, 2, 8},
+                                           PictureLayout{7, 3, 8, 16}, PictureLayout{1, 5, 8, 1},
+                                           PictureLayout{5, 3, 8, 200, 6}, PictureLayout{5, 3, 16},
+                                           PictureLayout{2, 2, 16}, PictureLayout{5, 3, 32},
+                                           PictureLayout{4096, 1, 8}, PictureLayout{1, 4096, 24},
+                                           PictureLayout{880, 616, 24}, PictureLayout{480, 360, 24},
+                                           PictureLayout{47, 21, 32}));
 
-class GoodSound : public ::testing::TestWithParam<SoundSpec> {};
+class GoodSound : public ::testing::TestWithParam<SoundLayout> {};
 TEST_P(GoodSound, IsAcceptedAndLoadsAsMade) {
   std::string path = WriteFile(MakeScratchDir(), "sound.wav", MakeWave(GetParam()));
   ASSERT_EQ(CheckSampleFile(path.c_str()), "");
   ExpectSound(path, GetParam());
 }
 INSTANTIATE_TEST_SUITE_P(Wav, GoodSound,
-                         ::testing::Values(SoundSpec{1, 8, 8000, 1}, SoundSpec{1, 8, 11025, 3},
-                                           SoundSpec{2, 8, 22050, 5}, SoundSpec{1, 16, 4000, 7},
-                                           SoundSpec{2, 16, 192000, 9},
-                                           SoundSpec{2, 16, 44100, 4, true},
-                                           SoundSpec{1, 16, 22050, 6, false, 2},
-                                           SoundSpec{1, 8, 22050, 5, true, 4}));
+                         ::testing::Values(SoundLayout{1, 8, 8000, 1}, SoundLayout{1, 8, 11025, 3},
+                                           SoundLayout{2, 8, 22050, 5}, SoundLayout{1, 16, 4000, 7},
+                                           SoundLayout{2, 16, 192000, 9},
+                                           SoundLayout{2, 16, 44100, 4, true},
+                                           SoundLayout{1, 16, 22050, 6, false, 2},
+                                           SoundLayout{1, 8, 22050, 5, true, 4}));
 
-class GoodTune : public ::testing::TestWithParam<TuneSpec> {};
+class GoodTune : public ::testing::TestWithParam<TuneLayout> {};
 TEST_P(GoodTune, IsAcceptedAndLoadsAsMade) {
   std::string path = WriteFile(MakeScratchDir(), "tune.mid", MakeMidi(GetParam()));
   ASSERT_EQ(CheckMidiFile(path.c_str()), "");
@@ -638,10 +638,11 @@ TEST_P(GoodTune, IsAcceptedAndLoadsAsMade) {
 }
 // A first delay of 128 ticks sends Allegro's patch scan astray only harmlessly.
 INSTANTIATE_TEST_SUITE_P(Midi, GoodTune,
-                         ::testing::Values(TuneSpec{0, 1}, TuneSpec{1, 1}, TuneSpec{1, 2},
-                                           TuneSpec{1, 11}, TuneSpec{1, 32}, TuneSpec{1, 2, 1},
-                                           TuneSpec{1, 2, 0x7FFF}, TuneSpec{1, 2, 96, 127},
-                                           TuneSpec{1, 2, 96, 128}, TuneSpec{0, 1, 96, 5000}));
+                         ::testing::Values(TuneLayout{0, 1}, TuneLayout{1, 1}, TuneLayout{1, 2},
+                                           TuneLayout{1, 11}, TuneLayout{1, 32},
+                                           TuneLayout{1, 2, 1}, TuneLayout{1, 2, 0x7FFF},
+                                           TuneLayout{1, 2, 96, 127}, TuneLayout{1, 2, 96, 128},
+                                           TuneLayout{0, 1, 96, 5000}));
 
 TEST(TuneLength, RunsToTheLimit) {
   std::string dir = MakeScratchDir();
@@ -704,7 +705,7 @@ TEST(ToolFiles, ImageMagickBmp3IsAccepted) {
     GTEST_SKIP() << "ImageMagick's convert is not installed";
   std::string dir = MakeScratchDir();
   // 40 x 30 in at most 256 colours, so that the palette version is exact.
-  PictureSpec source{40, 30, 8};
+  PictureLayout source{40, 30, 8};
   std::string from = WriteFile(dir, "source.bmp", MakeBitmap(source));
   struct {
     const char* name;

@@ -48,10 +48,10 @@ void AppendLe(Bytes& to, unsigned value, int bytes) {
   for (int i = 0; i < bytes; ++i) to.push_back((value >> (8 * i)) & 0xFF);
 }
 
-int GetPaletteSize(const PictureSpec& spec) { return spec.colours ? spec.colours : 256; }
+int GetPaletteSize(const PictureLayout& layout) { return layout.colours ? layout.colours : 256; }
 
-int PickColourIndex(const PictureSpec& spec, int x, int y) {
-  return (x * 7 + y * 3) % GetPaletteSize(spec);
+int PickColourIndex(const PictureLayout& layout, int x, int y) {
+  return (x * 7 + y * 3) % GetPaletteSize(layout);
 }
 
 Rgb MakePaletteColour(int i) { return {(i * 53) & 255, (i * 97) & 255, (i * 29 + 7) & 255}; }
@@ -64,45 +64,45 @@ int ScaleFiveBits(int value) { return (value >> 3) * 255 / 31; }
 
 }  // namespace
 
-Rgb GetPictureColour(const PictureSpec& spec, int x, int y) {
-  if (spec.bits == 8) return MakePaletteColour(PickColourIndex(spec, x, y));
+Rgb GetPictureColour(const PictureLayout& layout, int x, int y) {
+  if (layout.bits == 8) return MakePaletteColour(PickColourIndex(layout, x, y));
   Rgb c = MakeTrueColour(x, y);
-  if (spec.bits == 16) return {ScaleFiveBits(c.r), ScaleFiveBits(c.g), ScaleFiveBits(c.b)};
+  if (layout.bits == 16) return {ScaleFiveBits(c.r), ScaleFiveBits(c.g), ScaleFiveBits(c.b)};
   return c;
 }
 
-Bytes MakeBitmap(const PictureSpec& spec) {
-  int stride = (spec.width * spec.bits + 31) / 32 * 4;
-  int paletteBytes = spec.bits == 8 ? 4 * GetPaletteSize(spec) : 0;
-  int offset = 54 + paletteBytes + spec.gap;
+Bytes MakeBitmap(const PictureLayout& layout) {
+  int stride = (layout.width * layout.bits + 31) / 32 * 4;
+  int paletteBytes = layout.bits == 8 ? 4 * GetPaletteSize(layout) : 0;
+  int offset = 54 + paletteBytes + layout.gap;
   Bytes out;
   AppendText(out, "BM");
-  AppendLe(out, offset + stride * spec.height, 4);
+  AppendLe(out, offset + stride * layout.height, 4);
   AppendLe(out, 0, 4);
   AppendLe(out, offset, 4);
   AppendLe(out, 40, 4);
-  AppendLe(out, spec.width, 4);
-  AppendLe(out, spec.height, 4);
+  AppendLe(out, layout.width, 4);
+  AppendLe(out, layout.height, 4);
   AppendLe(out, 1, 2);
-  AppendLe(out, spec.bits, 2);
+  AppendLe(out, layout.bits, 2);
   AppendLe(out, 0, 4);
-  AppendLe(out, stride * spec.height, 4);
+  AppendLe(out, stride * layout.height, 4);
   AppendLe(out, 2835, 4);
   AppendLe(out, 2835, 4);
-  AppendLe(out, spec.colours, 4);
+  AppendLe(out, layout.colours, 4);
   AppendLe(out, 0, 4);
   for (int i = 0; i < paletteBytes / 4; ++i) {
     Rgb c = MakePaletteColour(i);
     Append(out, {Byte(c.b), Byte(c.g), Byte(c.r), 0});
   }
-  out.resize(out.size() + spec.gap, 0xA5);
-  for (int row = spec.height - 1; row >= 0; --row) {
+  out.resize(out.size() + layout.gap, 0xA5);
+  for (int row = layout.height - 1; row >= 0; --row) {
     std::size_t start = out.size();
-    for (int x = 0; x < spec.width; ++x) {
+    for (int x = 0; x < layout.width; ++x) {
       Rgb c = MakeTrueColour(x, row);
-      switch (spec.bits) {
+      switch (layout.bits) {
         case 8:
-          out.push_back(PickColourIndex(spec, x, row));
+          out.push_back(PickColourIndex(layout, x, row));
           break;
         case 16:
           AppendLe(out, ((c.r >> 3) << 10) | ((c.g >> 3) << 5) | (c.b >> 3), 2);
@@ -120,25 +120,25 @@ Bytes MakeBitmap(const PictureSpec& spec) {
   return out;
 }
 
-int GetSoundValue(const SoundSpec& spec, int frame, int channel) {
-  if (spec.bits == 8) return (frame * 37 + channel * 91) % 200 + 28;
+int GetSoundValue(const SoundLayout& layout, int frame, int channel) {
+  if (layout.bits == 8) return (frame * 37 + channel * 91) % 200 + 28;
   int value = (frame * 1237 + channel * 5003) % 20000 - 10000;
   return value + 0x8000;
 }
 
-Bytes MakeWave(const SoundSpec& spec) {
-  int blockAlign = spec.channels * spec.bits / 8;
+Bytes MakeWave(const SoundLayout& layout) {
+  int blockAlign = layout.channels * layout.bits / 8;
   Bytes body;
   AppendText(body, "WAVEfmt ");
-  AppendLe(body, 16 + spec.formatExtra, 4);
+  AppendLe(body, 16 + layout.formatExtra, 4);
   AppendLe(body, 1, 2);
-  AppendLe(body, spec.channels, 2);
-  AppendLe(body, spec.rate, 4);
-  AppendLe(body, spec.rate * blockAlign, 4);
+  AppendLe(body, layout.channels, 2);
+  AppendLe(body, layout.rate, 4);
+  AppendLe(body, layout.rate * blockAlign, 4);
   AppendLe(body, blockAlign, 2);
-  AppendLe(body, spec.bits, 2);
-  body.resize(body.size() + spec.formatExtra, 0);
-  if (spec.listChunk) {
+  AppendLe(body, layout.bits, 2);
+  body.resize(body.size() + layout.formatExtra, 0);
+  if (layout.listChunk) {
     AppendText(body, "LIST");
     AppendLe(body, 20, 4);
     AppendText(body, "INFOISFT");
@@ -146,11 +146,11 @@ Bytes MakeWave(const SoundSpec& spec) {
     Append(body, {'S', 'u', 'b', 'w', 'a', 'v', 'e', 0});
   }
   AppendText(body, "data");
-  AppendLe(body, spec.frames * blockAlign, 4);
-  for (int frame = 0; frame < spec.frames; ++frame) {
-    for (int channel = 0; channel < spec.channels; ++channel) {
-      int value = GetSoundValue(spec, frame, channel);
-      if (spec.bits == 8)
+  AppendLe(body, layout.frames * blockAlign, 4);
+  for (int frame = 0; frame < layout.frames; ++frame) {
+    for (int channel = 0; channel < layout.channels; ++channel) {
+      int value = GetSoundValue(layout, frame, channel);
+      if (layout.bits == 8)
         body.push_back(value);
       else
         AppendLe(body, value ^ 0x8000, 2);
@@ -213,23 +213,23 @@ Bytes MakeMidiFile(int format, int division, const std::vector<Bytes>& tracks) {
   return out;
 }
 
-Bytes MakeMidi(const TuneSpec& spec) {
+Bytes MakeMidi(const TuneLayout& layout) {
   std::vector<Bytes> tracks;
-  for (int t = 0; t < spec.tracks; ++t) {
+  for (int t = 0; t < layout.tracks; ++t) {
     Bytes events;
-    bool last = t == spec.tracks - 1;
-    if (spec.format == 0 || t == 0) events = MakeTempoEvents();
-    if (spec.format == 0 || t > 0)
-      Append(events, MakeNoteEvents(spec.format == 0 ? 0 : (t - 1) % 16));
+    bool last = t == layout.tracks - 1;
+    if (layout.format == 0 || t == 0) events = MakeTempoEvents();
+    if (layout.format == 0 || t > 0)
+      Append(events, MakeNoteEvents(layout.format == 0 ? 0 : (t - 1) % 16));
     if (last) {
-      Bytes delay = EncodeVarLen(spec.firstDelay);
+      Bytes delay = EncodeVarLen(layout.firstDelay);
       events.erase(events.begin());
       events.insert(events.begin(), delay.begin(), delay.end());
     }
     Append(events, endOfTrack);
     tracks.push_back(events);
   }
-  return MakeMidiFile(spec.format, spec.division, tracks);
+  return MakeMidiFile(layout.format, layout.division, tracks);
 }
 
 bool WriteBytes(const std::string& path, const Bytes& bytes) {

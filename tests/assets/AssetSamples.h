@@ -11,19 +11,19 @@ struct Rgb {
   int r, g, b;
 };
 
-struct PictureSpec {
+struct PictureLayout {
   int width = 5;
   int height = 3;
   int bits = 24;
   int colours = 0;  // palette entries of an 8-bit picture; 0 writes all 256
   int gap = 0;      // spare bytes between the header or palette and the pixels
 };
-Bytes MakeBitmap(const PictureSpec& spec);
+Bytes MakeBitmap(const PictureLayout& layout);
 // The colour the picture holds at (x, y), counted from the top left, as the
 // file stores it (5 bits a channel at 16 bits per pixel, scaled up to 0..255).
-Rgb GetPictureColour(const PictureSpec& spec, int x, int y);
+Rgb GetPictureColour(const PictureLayout& layout, int x, int y);
 
-struct SoundSpec {
+struct SoundLayout {
   int channels = 2;
   int bits = 16;
   int rate = 22050;
@@ -31,17 +31,17 @@ struct SoundSpec {
   bool listChunk = false;  // an even-sized "LIST" chunk before the data
   int formatExtra = 0;     // bytes past the 16 of the "fmt " chunk
 };
-Bytes MakeWave(const SoundSpec& spec);
+Bytes MakeWave(const SoundLayout& layout);
 // Sample of one channel in one frame, as Allegro keeps it: unsigned, 8 or 16 bits.
-int GetSoundValue(const SoundSpec& spec, int frame, int channel);
+int GetSoundValue(const SoundLayout& layout, int frame, int channel);
 
-struct TuneSpec {
+struct TuneLayout {
   int format = 1;
   int tracks = 2;  // format 1: a tempo track, then tracks of notes
   int division = 96;
   unsigned firstDelay = 0;  // ticks before the first event of the last track
 };
-Bytes MakeMidi(const TuneSpec& spec);
+Bytes MakeMidi(const TuneLayout& layout);
 // A MIDI file of the given tracks, each exactly the events given (with their
 // delays and, unless left out on purpose, the end-of-track event).
 Bytes MakeMidiFile(int format, int division, const std::vector<Bytes>& tracks);

@@ -21,20 +21,20 @@ int main(int argc, char** argv) {
     }
   };
   if (format == "bitmap") {
-    for (PictureSpec spec :
-         {PictureSpec{1, 1, 24}, PictureSpec{5, 3, 24}, PictureSpec{6, 2, 24, 0, 10},
-          PictureSpec{3, 2, 8}, PictureSpec{7, 3, 8, 16}, PictureSpec{5, 3, 16},
-          PictureSpec{5, 3, 32}, PictureSpec{33, 9, 8, 200}})
-      write(MakeBitmap(spec), ".bmp");
+    for (PictureLayout layout :
+         {PictureLayout{1, 1, 24}, PictureLayout{5, 3, 24}, PictureLayout{6, 2, 24, 0, 10},
+          PictureLayout{3, 2, 8}, PictureLayout{7, 3, 8, 16}, PictureLayout{5, 3, 16},
+          PictureLayout{5, 3, 32}, PictureLayout{33, 9, 8, 200}})
+      write(MakeBitmap(layout), ".bmp");
   } else if (format == "sample") {
-    for (SoundSpec spec :
-         {SoundSpec{1, 8, 8000, 3}, SoundSpec{2, 8, 11025, 5}, SoundSpec{1, 16, 22050, 7},
-          SoundSpec{2, 16, 44100, 4, true}, SoundSpec{1, 16, 22050, 6, false, 2}})
-      write(MakeWave(spec), ".wav");
+    for (SoundLayout layout :
+         {SoundLayout{1, 8, 8000, 3}, SoundLayout{2, 8, 11025, 5}, SoundLayout{1, 16, 22050, 7},
+          SoundLayout{2, 16, 44100, 4, true}, SoundLayout{1, 16, 22050, 6, false, 2}})
+      write(MakeWave(layout), ".wav");
   } else if (format == "midi") {
-    for (TuneSpec spec : {TuneSpec{0, 1}, TuneSpec{1, 2}, TuneSpec{1, 3, 480},
-                          TuneSpec{1, 11, 96, 128}, TuneSpec{0, 1, 1, 5000}})
-      write(MakeMidi(spec), ".mid");
+    for (TuneLayout layout : {TuneLayout{0, 1}, TuneLayout{1, 2}, TuneLayout{1, 3, 480},
+                              TuneLayout{1, 11, 96, 128}, TuneLayout{0, 1, 1, 5000}})
+      write(MakeMidi(layout), ".mid");
   } else {
     std::fprintf(stderr, "unknown format %s\n", argv[1]);
     return 2;
