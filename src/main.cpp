@@ -2,6 +2,7 @@
 // player quits, shut down.
 #include <allegro.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -28,6 +29,7 @@ int main(int, char**) {
 
   // The timer counts from here on purpose: the ticks that loading takes are
   // played before the first frame, so the wave is where the clock says it is.
+  auto timerStart = std::chrono::steady_clock::now();
   install_int_ex(IncrementCounter, BPS_TO_TIMER(ticksPerSecond));
 
   Game game(system);
@@ -37,8 +39,17 @@ int main(int, char**) {
     return Fail("cannot start: " + failure);
   }
 
-  while (!game.quit) RunPass(game);
+  long passes = 0;
+  for (; !game.quit; ++passes) RunPass(game);
 
+  // SUBWAVE_STATS set: the ticks and frames of the run, on standard error, for
+  // the benchmarks to read from outside.
+  if (std::getenv("SUBWAVE_STATS")) {
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - timerStart).count();
+    std::fprintf(stderr, "subwave: %.0f ticks run, %d due, %ld frames in %.3f s\n", game.gameTime,
+                 counter.load(), passes, seconds);
+  }
   ShutDown(game);
   if (game.screenLost) return Fail("the screen mode could not be set again; the game has stopped");
   return 0;
