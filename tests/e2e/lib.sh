@@ -88,3 +88,163 @@ wait_exit() {
 screenshot() {
   import -window root -crop 480x360+0+0 +repage "$1"
 }
+
+# Helper processes a script starts besides the game (a sound server, a
+# recorder): stopped by their pids when the script ends, before the game's
+# own cleanup.
+helper_pids=""
+trap 'stop_helpers; keep_scratch; e2e_cleanup' EXIT
+stop_helpers() {
+  local p
+  for p in $helper_pids; do
+    kill "$p" 2>/dev/null
+    wait "$p" 2>/dev/null
+  done
+  helper_pids=""
+}
+
+# With E2E_KEEP=DIR, the scratch directory (screenshots, recordings, the
+# game's standard error) is copied there at the end, to look into a failure.
+keep_scratch() {
+  [ -n "${E2E_KEEP:-}" ] && mkdir -p "$E2E_KEEP" && cp -r "$e2e_dir"/. "$E2E_KEEP"/
+  return 0
+}
+
+# now: seconds since the epoch, to the millisecond.
+now() {
+  date +%s.%3N
+}
+
+# snap NAME: the game's window as an 8-bit binary PPM in the scratch
+# directory, for the probe; prints its path.
+snap() {
+  local f="$e2e_dir/$1.ppm"
+  import -window root -crop 480x360+0+0 +repage -depth 8 "$f" && echo "$f"
+}
+
+# key_down KEY / key_up KEY: a key held across other work, such as Enter
+# while the wave flies past.
+key_down() {
+  focus_game
+  xdotool keydown "$1"
+}
+key_up() {
+  focus_game
+  xdotool keyup "$1"
+}
+
+# The probe (PROBE in the environment, built with the tests) reads the
+# screenshots; its commands take the game's own pictures from the data
+# directory DIR the game runs in.
+# ship_at SHOT DIR: "X Y" of the ship's top-left corner, or fails.
+ship_at() {
+  local r
+  r=$("$PROBE" ship "$1" "$2/icecream.bmp") || return 1
+  set -- $r
+  echo "$1 $2"
+}
+
+# enemy_at SHOT DIR INDEX: "X Y" of that enemy, its avatar and its handle
+# both showing, or fails.
+enemy_at() {
+  local r
+  r=$("$PROBE" enemy "$1" "$2/subscribers.bmp" "$3") || return 1
+  set -- $r
+  [ "$5" -le 2 ] || return 1
+  echo "$1 $2"
+}
+
+# score_at SHOT X Y left|centre: the number of the "Score: N" drawn there in
+# yellow, or fails when no score reads cleanly.
+score_at() {
+  local r
+  r=$("$PROBE" score "$@") || return 1
+  set -- $r
+  [ "$2" -le 2 ] || return 1
+  echo "$1"
+}
+
+# text_at SHOT X Y left|centre COLOUR TEXT: succeeds when that text shows there.
+text_at() {
+  local r
+  r=$("$PROBE" text "$@") || return 1
+  [ "$r" -le 2 ]
+}
+
+# wait_ship DIR SECONDS: the ship's place once it has coasted to a near stop
+# (two screenshots in a row within 2 pixels: drag leaves a speed of up to
+# 0.1 pixels a tick swinging around zero); fails after that long.
+wait_ship() {
+  local end=$((SECONDS + $2)) shot last="" at x y lx ly
+  while [ $SECONDS -lt $end ]; do
+    shot=$(snap ship) || return 1
+    if at=$(ship_at "$shot" "$1"); then
+      if [ -n "$last" ]; then
+        read -r x y <<<"$at"
+        read -r lx ly <<<"$last"
+        [ $((x - lx)) -ge -2 ] && [ $((x - lx)) -le 2 ] && [ $((y - ly)) -ge -2 ] && [ $((y - ly)) -le 2 ] &&
+          { echo "$at"; return 0; }
+      fi
+      last=$at
+    else
+      last=""
+    fi
+    sleep 0.05
+  done
+  return 1
+}
+
+# steer_to DIR Y: steers the ship up or down until its top is within 12 pixels
+# of Y. Held for n ticks, a steering key speeds the ship up by 0.1 a tick and
+# drag slows it down as much once it is let go: 0.1 n^2 pixels in all.
+steer_to() {
+  local at x y err key ticks _
+  for _ in 1 2 3 4 5 6; do
+    at=$(wait_ship "$1" 5) || return 1
+    read -r x y <<<"$at"
+    err=$(($2 - y))
+    [ ${err#-} -le 12 ] && { echo "$at"; return 0; }
+    key=Down
+    [ "$err" -lt 0 ] && key=Up
+    ticks=$(awk -v d="${err#-}" 'BEGIN { printf "%d", sqrt(d * 10) }')
+    hold "$key" "$(awk -v n="$ticks" 'BEGIN { printf "%.3f", n / 90 }')"
+    sleep "$(awk -v n="$ticks" 'BEGIN { printf "%.3f", n / 90 + 0.05 }')"
+  done
+  return 1
+}
+
+# start_pulse: a private PulseAudio server with one null sink, "cap", whose
+# monitor "cap.monitor" records what is played; ALSA's default device goes to
+# it for every program started with the same PULSE_RUNTIME_PATH.
+start_pulse() {
+  export PULSE_RUNTIME_PATH="$e2e_dir/pulse" PULSE_STATE_PATH="$e2e_dir/pulse-state"
+  unset PULSE_SERVER PULSE_SINK PULSE_SOURCE
+  mkdir -p "$PULSE_RUNTIME_PATH" "$PULSE_STATE_PATH"
+  HOME="$e2e_dir" pulseaudio --daemonize=no --exit-idle-time=-1 -n --use-pid-file=no \
+    --load="module-null-sink sink_name=cap" \
+    --load="module-native-protocol-unix auth-anonymous=1" >"$e2e_dir/pulse.log" 2>&1 &
+  helper_pids="$helper_pids $!"
+  local _
+  for _ in $(seq 100); do
+    pactl info >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  cat "$e2e_dir/pulse.log" >&2
+  return 1
+}
+
+# record FILE: records the null sink's monitor into a WAV file until
+# stop_helpers. The recorder takes a moment to connect; once it returns, the
+# file grows in real time, so its length (probe length) tells where in the
+# recording a moment of the game falls.
+record() {
+  parec -d cap.monitor --latency-msec=20 --file-format=wav "$1" &
+  helper_pids="$! $helper_pids"
+  local _
+  for _ in $(seq 100); do
+    [ -s "$1" ] && [ "$("$PROBE" length "$1" 2>/dev/null)" != 0.000 ] && return 0
+    sleep 0.05
+  done
+  echo "the recorder did not start" >&2
+  return 1
+}
