@@ -1,0 +1,187 @@
+#!/usr/bin/env bash
+# One game played with the keyboard and watched through screenshots: the ship
+# and the background at the start, steering, a shot that scores, a ramming and
+# its explosion, the wave flown past to the end, and Esc.
+# With SCREENSHOT=FILE, a frame with enemies, their handles and a shot in
+# flight is also saved there as a PNG.
+. "$(dirname "$0")/lib.sh"
+
+d=$(fresh_data)
+start_game "$d"
+wait_window allegro 10 >/dev/null || fail "no game window"
+
+# aim INDEX: steers the ship to the height of that enemy, so that the shot,
+# which leaves level with the ship's middle (10 pixels down), meets it; sets
+# ex ey (the enemy) and sx sy (the ship).
+aim() {
+  local end=$((SECONDS + 8)) at
+  until at=$(enemy_at "$(snap enemy)" "$d" "$1"); do
+    [ $SECONDS -lt $end ] || fail "enemy $1 never showed"
+    sleep 0.1
+  done
+  read -r ex ey <<<"$at"
+  steer_to "$d" $((ey + 33)) >/dev/null || fail "could not steer to enemy $1 at $ex $ey"
+  at=$(wait_ship "$d" 5) || fail "no ship after steering"
+  read -r sx sy <<<"$at"
+  [ $((sy + 10 - ey)) -ge 8 ] && [ $((sy + 10 - ey)) -le 80 ] ||
+    fail "the ship at $sx $sy is not level with enemy $1 at $ex $ey"
+}
+
+# shoot INDEX DISTANCE SCORE: waits until that enemy is within DISTANCE of
+# the ship, fires, and sees the score go up to SCORE and the enemy gone.
+shoot() {
+  local at shot score seen="" end
+  while at=$(enemy_at "$(snap wait)" "$d" "$1"); do
+    read -r ex _ <<<"$at"
+    [ "$ex" -gt $((sx + $2)) ] || break
+  done
+  press space
+  end=$((SECONDS + 4))
+  while :; do
+    [ $SECONDS -lt $end ] || fail "the score never went up to $3 (ship $sx $sy, enemy $1 near $ex $ey)"
+    shot=$(snap hit)
+    score=$(score_at "$shot" 0 0 left) || continue
+    # The shot in flight, right of the ship.
+    if [ -z "$seen" ] && at=$("$PROBE" bullet "$shot"); then
+      read -r bx _ <<<"$at"
+      [ "$bx" -gt "$sx" ] || fail "a shot at $at, left of the ship at $sx $sy"
+      seen=yes
+      # The picture: the shot on its way, the enemy not yet hit.
+      [ -n "${SCREENSHOT:-}" ] && [ "$score" = $(($3 - 1)) ] && convert "$shot" "$SCREENSHOT"
+    fi
+    [ "$score" = "$3" ] && break
+    [ "$score" = $(($3 - 1)) ] || fail "score $score after a shot, wanted $3"
+  done
+  [ -n "$seen" ] || echo "note: the shot flew between two screenshots"
+  if at=$(enemy_at "$(snap gone)" "$d" "$1"); then fail "enemy $1 is still at $at after the hit"; fi
+  echo "ok: a shot at enemy $1 at height $ey scores $3 and the enemy is gone"
+}
+
+# The ship at (16, 180), the score at 0, and the background placed by the
+# camera: it centres the point half a ship above and left of the ship's
+# corner, so the tile's corner is at (-(16 - 23.5 - 240), -(180 - 10.5 - 180)).
+end=$((SECONDS + 10))
+while :; do
+  [ $SECONDS -lt $end ] || fail "the start never showed: ship $(ship_at "$shot" "$d"), score $("$PROBE" score "$shot" 0 0 left)"
+  shot=$(snap start)
+  [ "$(ship_at "$shot" "$d")" = "16 180" ] && [ "$(score_at "$shot" 0 0 left)" = 0 ] && break
+  sleep 0.05
+done
+# Only the part of the background left of the first enemy, coming in from the right.
+right=370
+if at=$(enemy_at "$shot" "$d" 0); then
+  read -r ex _ <<<"$at"
+  right=$((ex - 70 < right ? ex - 70 : right))
+fi
+read -r bx by share <<<"$("$PROBE" background "$shot" "$d/space.bmp" 247 10 250 20 "$right" 350)"
+[ "$bx $by" = "247 10" ] || fail "background tile at $bx $by, wanted 247 10"
+awk -v s="$share" 'BEGIN { exit !(s < 0.01) }' || fail "background differs in $share of its pixels"
+echo "ok: the ship at 16 180 in the icecream.bmp pixels, the score 0, the background centred on the ship"
+
+# The first enemy, shot from afar before it gets near.
+aim 0
+shoot 0 250 1
+
+# background_follows SHOT SX SY RIGHT: the background's tile has its corner
+# where the camera puts it for a ship at (SX, SY), within the truncations;
+# compared on the part of that tile left of RIGHT.
+background_follows() {
+  local cx=$((263 - $2)) cy=$((190 - $3)) x0=250 y0=20 x1=$4 y1=350 bx by share
+  [ $x0 -gt $cx ] || x0=$((cx + 1))
+  [ $y0 -gt $cy ] || y0=$((cy + 1))
+  [ $y1 -lt $((cy + 359)) ] || y1=$((cy + 359))
+  read -r bx by share <<<"$("$PROBE" background "$1" "$d/space.bmp" $cx $cy $x0 $y0 $x1 $y1)"
+  [ $((bx - cx)) -ge -1 ] && [ $((bx - cx)) -le 1 ] && [ $((by - cy)) -ge -1 ] && [ $((by - cy)) -le 1 ] ||
+    fail "background tile at $bx $by with the ship at $2 $3"
+  awk -v s="$share" 'BEGIN { exit !(s < 0.2) }' || fail "background differs in $share of its pixels"
+}
+
+# Steering: right, and the ship coasts to a stop further right, with the
+# camera following it; then left, back toward where it started.
+read -r x0 y0 <<<"$(wait_ship "$d" 5)"
+hold Right 0.25
+wait_ship "$d" 5 >/dev/null || fail "no ship after steering right"
+shot=$(snap moved)
+read -r sx sy <<<"$(ship_at "$shot" "$d")"
+[ "${sx:-0}" -gt $((x0 + 8)) ] && [ $((sy - y0)) -ge -10 ] && [ $((sy - y0)) -le 10 ] ||
+  fail "ship at $sx $sy after steering right from $x0 $y0"
+right=330
+at=$(enemy_at "$shot" "$d" 1) && read -r ex _ <<<"$at" && [ $((ex - 70)) -lt $right ] && right=$((ex - 70))
+background_follows "$shot" "$sx" "$sy" "$right"
+hold Left 0.2
+at=$(wait_ship "$d" 5) || fail "no ship after steering left"
+read -r lx ly <<<"$at"
+[ "$lx" -lt "$sx" ] && [ $((ly - sy)) -ge -10 ] && [ $((ly - sy)) -le 10 ] ||
+  fail "ship at $lx $ly after steering left from $sx $sy"
+echo "ok: Right moves the ship from $x0 to $sx and the background with it, Left back to $lx"
+
+# The second enemy, shot once the third one shows behind it, for the picture.
+aim 1
+shoot 1 200 2
+
+# A ramming: the ship waits at the third enemy's height until it comes (Enter
+# brings it near quickly); both blow up, the score drops back to 1, three
+# orange rings grow around the ship's top-left corner, and the ship returns
+# at (16, 180).
+aim 2
+at=$(enemy_at "$(snap enemy)" "$d" 2) || fail "enemy 2 is gone before it met the ship"
+read -r ex _ <<<"$at"
+# At 10 pixels a tick, to some 110 pixels short of the ship's nose.
+fast=$(awk -v d=$((ex - sx - 160)) 'BEGIN { printf "%.3f", (d > 0 ? d / 900 : 0) }')
+[ "$fast" = 0.000 ] || hold Return "$fast"
+radii=""
+end=$((SECONDS + 8))
+while :; do
+  [ $SECONDS -lt $end ] || fail "no ramming: the ship waited at $sx $sy (rings seen:$radii)"
+  shot=$(snap ram)
+  if at=$(ship_at "$shot" "$d"); then
+    [ -n "$radii" ] && [ "$at" = "16 180" ] && break
+    # Drag leaves the ship creeping while it waits.
+    [ -z "$radii" ] && read -r sx sy <<<"$at"
+    continue
+  fi
+  read -r count r cx cy off <<<"$("$PROBE" rings "$shot" "$sx" "$sy")"
+  [ "$count" -gt 0 ] || continue
+  [ $((off * 10)) -le "$count" ] || fail "orange pixels off three rings around $cx $cy: $off of $count"
+  [ $((cx - sx)) -ge -2 ] && [ $((cx - sx)) -le 2 ] && [ $((cy - sy)) -ge -2 ] && [ $((cy - sy)) -le 2 ] ||
+    fail "rings around $cx $cy, the ship's corner was $sx $sy"
+  radii="$radii $r"
+  if score=$(score_at "$shot" 0 0 left) && [ "$score" != 1 ]; then
+    fail "score $score after the ramming, wanted 1"
+  fi
+done
+# The rings only grow.
+prev=-1
+for r in $radii; do
+  [ "$r" -ge "$prev" ] || fail "rings shrank: radii$radii"
+  prev=$r
+done
+[ "$(score_at "$(snap back)" 0 0 left)" = 1 ] || fail "score not 1 after the ramming"
+echo "ok: ramming at $sx $sy: rings of radius$radii around its corner, score 1, the ship back at 16 180"
+
+# Enter held: the rest of the wave flies past, and once the last enemy is far
+# enough behind, the end line and the final score show centred. The player
+# no longer fires, so the score can only go down on the way.
+key_down Return
+last=1
+end=$((SECONDS + 45))
+while :; do
+  [ $SECONDS -lt $end ] || fail "no end after 45 s of Enter (last score $last)"
+  shot=$(snap flight)
+  text_at "$shot" 240 170 centre yellow " T  H  E   E  N  D " && break
+  if score=$(score_at "$shot" 0 0 left); then
+    [ "$score" -le "$last" ] || fail "score rose from $last to $score without a shot"
+    last=$score
+  fi
+  sleep 0.2
+done
+key_up Return
+final=$(score_at "$shot" 240 190 centre) || fail "no final score under the end line"
+[ "$final" -le "$last" ] || fail "final score $final, above the last one seen, $last"
+score_at "$shot" 0 0 left >/dev/null && fail "the score still shows at the top-left at the end"
+echo "ok: the end line and the final score $final show centred"
+
+press Escape
+wait_exit 5
+[ "$status" = 0 ] || fail "Esc at the end: exit status $status"
+echo "ok: Esc quits with 0"
