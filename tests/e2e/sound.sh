@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# The game heard through a private PulseAudio null sink: the tune from the
+# start, a shot and its explosion each louder than the music at the moment
+# they happen; and the game without any sound device, silent but playing.
+. "$(dirname "$0")/lib.sh"
+
+start_pulse || fail "PulseAudio did not start"
+rec="$e2e_dir/heard.wav"
+record "$rec" || fail "no recording"
+pos() { "$PROBE" length "$rec"; }
+# above A B: succeeds when A > B.
+above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
+
+d=$(fresh_data)
+start_game "$d"
+wait_window allegro 10 >/dev/null || fail "no game window"
+started=$(pos)
+# Allegro's ALSA driver plays, through ALSA's PulseAudio plugin; the tune is
+# synthesised into the same stream, so it is the game's only one.
+for _ in $(seq 50); do
+  inputs=$(pactl list sink-inputs)
+  [ -n "$inputs" ] && break
+  sleep 0.1
+done
+grep -q 'application.process.binary = "subwave"' <<<"$inputs" || fail "the game has no stream: $inputs"
+grep -q 'application.name = "ALSA plug-in \[subwave\]"' <<<"$inputs" || fail "not through ALSA: $inputs"
+[ "$(grep -c '^Sink Input #' <<<"$inputs")" = 1 ] || fail "more than one stream: $inputs"
+echo "ok: the game plays one stream through ALSA"
+
+# A shot that hits: the shot's sound when Space goes down, the explosion's
+# when the score goes up.
+end=$((SECONDS + 8))
+until at=$(enemy_at "$(snap enemy)" "$d" 0); do
+  [ $SECONDS -lt $end ] || fail "the first enemy never showed"
+  sleep 0.1
+done
+read -r ex ey <<<"$at"
+steer_to "$d" $((ey + 33)) >/dev/null || fail "could not steer to the enemy at $ex $ey"
+# A second and a half of the tune alone first, to compare with.
+until above "$(pos)" "$(awk -v s="$started" 'BEGIN { print s + 1.5 }')"; do sleep 0.05; done
+fired=$(pos)
+press space
+end=$((SECONDS + 4))
+until [ "$(score_at "$(snap hit)" 0 0 left)" = 1 ]; do
+  [ $SECONDS -lt $end ] || fail "the shot did not hit"
+done
+hit=$(pos)
+sleep 1
+press Escape
+wait_exit 5
+[ "$status" = 0 ] || fail "Esc: exit status $status"
+stop_helpers
+
+# The tune: heard within a second and a half of the window, and then in
+# every quarter of a second up to the shot.
+levels=$("$PROBE" levels "$rec" 250)
+onset=$(awk -v s="$started" '$1 >= s - 0.5 && $2 > 0.01 { print $1; exit }' <<<"$levels")
+[ -n "$onset" ] || fail "no tune"
+above "$onset" "$(awk -v s="$started" 'BEGIN { print s + 1.5 }')" && fail "the tune starts at $onset s, the window at $started s"
+gap=$(awk -v a="$onset" -v b="$fired" '$1 >= a && $1 + 0.25 <= b - 0.1 && $2 <= 0.01 { print $1; exit }' <<<"$levels")
+[ -z "$gap" ] || fail "the tune falls silent at $gap s"
+music=$(awk -v a="$onset" -v b="$fired" '$1 >= a && $1 + 0.25 <= b { s += $2 * $2; n++ } END { printf "%.4f", sqrt(s / n) }' <<<"$levels")
+echo "ok: the tune from $onset s (window at $started s), RMS $music up to the shot"
+
+# heard NAME SOUND FROM TO: SOUND, one of the game's effects, starts between
+# FROM and TO seconds into the recording and is louder there than the music
+# just before it.
+heard() {
+  local onset corr before during
+  read -r onset corr before during <<<"$("$PROBE" event "$rec" "$d/$2" "$3" "$4")"
+  above "$corr" 0.25 || fail "$1 not found between $3 and $4 s (best match $corr at $onset s)"
+  above "$during" "$before" || fail "$1 at $onset s: RMS $during, not above the music's $before"
+  echo "ok: $1 at $onset s (Space at $3 s), match $corr: RMS $during over the music's $before"
+}
+heard "the shot" RPGM2k-dark6.wav "$fired" "$(awk -v a="$fired" 'BEGIN { print a + 0.6 }')"
+heard "the explosion" RPGM2k-explode2.wav "$fired" "$(awk -v a="$hit" 'BEGIN { print a + 0.3 }')"
+# Neither is found in the music alone, before the shot.
+alone=$(awk -v a="$fired" 'BEGIN { print a - 0.4 }')
+above "$alone" "$(awk -v a="$onset" 'BEGIN { print a + 0.5 }')" || fail "the shot came too soon after the tune's start"
+for sound in RPGM2k-dark6.wav RPGM2k-explode2.wav; do
+  read -r _ corr _ <<<"$("$PROBE" event "$rec" "$d/$sound" "$onset" "$alone")"
+  [ -n "$corr" ] && ! above "$corr" 0.25 || fail "$sound matched ${corr:-nothing} in the music alone"
+done
+echo "ok: the effects are not found in the music alone"
+
+# No sound device at all: no PulseAudio server to reach and no ALSA device.
+# The game starts, steers, shoots and quits with 0 all the same.
+: >"$e2e_dir/no-alsa.conf"
+d=$(fresh_data)
+(
+  unset PULSE_RUNTIME_PATH PULSE_STATE_PATH
+  export PULSE_SERVER="unix:$e2e_dir/no-such-server" ALSA_CONFIG_PATH="$e2e_dir/no-alsa.conf"
+  cd "$d" && exec "$SUBWAVE" 2>"$d/stderr.txt"
+) &
+game_pid=$!
+wait_window allegro 10 >/dev/null || fail "no window without a sound device: $(cat "$d/stderr.txt")"
+wait_ship "$d" 5 >/dev/null || fail "no ship without a sound device"
+press space
+end=$((SECONDS + 3))
+until "$PROBE" bullet "$(snap silent)" >/dev/null; do
+  [ $SECONDS -lt $end ] || fail "no shot without a sound device"
+done
+press Escape
+wait_exit 5
+[ "$status" = 0 ] || fail "without a sound device: exit status $status"
+echo "ok: without a sound device the game plays silently and quits with 0"
