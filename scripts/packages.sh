@@ -3,4 +3,5 @@ build_packages="cmake g++ make pkg-config liballegro4-dev"
 # freepats is the General MIDI patch set that plays the tune.
 play_packages="freepats"
 test_packages="googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev \
-  xvfb xdotool x11-utils imagemagick pulseaudio pulseaudio-utils libasound2-plugins sox"
+  xvfb xdotool x11-utils imagemagick pulseaudio pulseaudio-utils libasound2-plugins sox \
+  desktop-file-utils"

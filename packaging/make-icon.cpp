@@ -1,0 +1,125 @@
+// Draws Subwave's desktop icon from the ship's picture: the ice-cream ship,
+// scaled up by whole pixels, centred on a transparent square, written as PNG.
+// Usage: subwave_icon ICECREAM.bmp OUTDIR SIZE...  (writes OUTDIR/SIZE/subwave.png)
+#include <allegro.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+uint32_t Crc(const uint8_t* data, size_t n, uint32_t crc = 0xffffffffu) {
+  for (size_t i = 0; i < n; ++i) {
+    crc ^= data[i];
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+  }
+  return crc;
+}
+
+void Put32(std::vector<uint8_t>& out, uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
+}
+
+void Chunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& data) {
+  Put32(png, static_cast<uint32_t>(data.size()));
+  std::vector<uint8_t> body(type, type + 4);
+  body.insert(body.end(), data.begin(), data.end());
+  png.insert(png.end(), body.begin(), body.end());
+  Put32(png, Crc(body.data(), body.size()) ^ 0xffffffffu);
+}
+
+// An RGBA picture as PNG; the image data is deflate's stored (uncompressed)
+// blocks, which every PNG reader takes and which need no compressor.
+std::vector<uint8_t> Png(int size, const std::vector<uint8_t>& rgba) {
+  std::vector<uint8_t> raw;
+  for (int y = 0; y < size; ++y) {
+    raw.push_back(0);  // no filter on this row
+    raw.insert(raw.end(), rgba.begin() + y * size * 4, rgba.begin() + (y + 1) * size * 4);
+  }
+  std::vector<uint8_t> z = {0x78, 0x01};
+  for (size_t at = 0; at < raw.size(); at += 65535) {
+    size_t n = std::min<size_t>(65535, raw.size() - at);
+    z.push_back(at + n == raw.size() ? 1 : 0);
+    z.push_back(static_cast<uint8_t>(n));
+    z.push_back(static_cast<uint8_t>(n >> 8));
+    z.push_back(static_cast<uint8_t>(~n));
+    z.push_back(static_cast<uint8_t>(~n >> 8));
+    z.insert(z.end(), raw.begin() + at, raw.begin() + at + n);
+  }
+  uint32_t a = 1, b = 0;
+  for (uint8_t c : raw) {
+    a = (a + c) % 65521;
+    b = (b + a) % 65521;
+  }
+  Put32(z, b << 16 | a);
+
+  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  std::vector<uint8_t> header;
+  Put32(header, static_cast<uint32_t>(size));
+  Put32(header, static_cast<uint32_t>(size));
+  header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits a channel, RGBA
+  Chunk(png, "IHDR", header);
+  Chunk(png, "IDAT", z);
+  Chunk(png, "IEND", {});
+  return png;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: %s ICECREAM.bmp OUTDIR SIZE...\n", argv[0]);
+    return 2;
+  }
+  if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) return 1;
+  // The picture's own colours, not the game's 16-bit ones.
+  set_color_conversion(COLORCONV_NONE);
+  BITMAP* ship = load_bitmap(argv[1], nullptr);
+  if (!ship) {
+    std::fprintf(stderr, "%s: cannot load %s\n", argv[0], argv[1]);
+    return 1;
+  }
+  int depth = bitmap_color_depth(ship);
+  for (int i = 3; i < argc; ++i) {
+    int size = std::atoi(argv[i]);
+    int scale = size / std::max(ship->w, ship->h);
+    if (size <= 0 || scale < 1) {
+      std::fprintf(stderr, "%s: no icon of %s pixels\n", argv[0], argv[i]);
+      return 1;
+    }
+    std::vector<uint8_t> rgba(static_cast<size_t>(size) * size * 4, 0);
+    int left = (size - ship->w * scale) / 2, top = (size - ship->h * scale) / 2;
+    for (int y = 0; y < ship->h * scale; ++y)
+      for (int x = 0; x < ship->w * scale; ++x) {
+        int c = getpixel(ship, x / scale, y / scale);
+        int r = getr_depth(depth, c), g = getg_depth(depth, c), b = getb_depth(depth, c);
+        // Magenta is the game's see-through colour.
+        if (r == 255 && g == 0 && b == 255) continue;
+        uint8_t* p = &rgba[(static_cast<size_t>(top + y) * size + left + x) * 4];
+        p[0] = static_cast<uint8_t>(r);
+        p[1] = static_cast<uint8_t>(g);
+        p[2] = static_cast<uint8_t>(b);
+        p[3] = 255;
+      }
+    std::string dir = std::string(argv[2]) + "/" + std::to_string(size);
+    mkdir(argv[2], 0755);
+    mkdir(dir.c_str(), 0755);
+    std::string path = dir + "/subwave.png";
+    std::vector<uint8_t> png = Png(size, rgba);
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out || std::fwrite(png.data(), 1, png.size(), out) != png.size() ||
+        std::fclose(out) != 0) {
+      std::fprintf(stderr, "%s: cannot write %s\n", argv[0], path.c_str());
+      return 1;
+    }
+  }
+  destroy_bitmap(ship);
+  return 0;
+}
+END_OF_MAIN()
