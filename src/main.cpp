@@ -20,6 +20,15 @@ int Fail(const std::string& what) {
   return 1;
 }
 
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void PrintStats(const Game& game, long frames, double seconds) {
+  std::fprintf(stderr, "subwave: %.0f ticks run, %d due, %ld frames in %.3f s\n", game.gameTime,
+               counter.load(), frames, seconds);
+}
+
 }  // namespace
 
 int main(int, char**) {
@@ -39,17 +48,22 @@ int main(int, char**) {
     return Fail("cannot start: " + failure);
   }
 
+  // SUBWAVE_STATS set: the ticks run and due and the frames drawn since the
+  // timer started, on standard error, when the player quits and, when it is a
+  // number of seconds (0: none), that often while the game runs; for benchmarks.
+  const char* stats = std::getenv("SUBWAVE_STATS");
+  const double every = stats ? std::atof(stats) : 0;
+  double nextStats = every;
   long passes = 0;
-  for (; !game.quit; ++passes) RunPass(game);
-
-  // SUBWAVE_STATS set: the ticks and frames of the run, on standard error, for
-  // the benchmarks to read from outside.
-  if (std::getenv("SUBWAVE_STATS")) {
-    double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - timerStart).count();
-    std::fprintf(stderr, "subwave: %.0f ticks run, %d due, %ld frames in %.3f s\n", game.gameTime,
-                 counter.load(), passes, seconds);
+  while (!game.quit) {
+    RunPass(game);
+    ++passes;
+    if (every > 0 && SecondsSince(timerStart) >= nextStats) {
+      PrintStats(game, passes, SecondsSince(timerStart));
+      nextStats += every;
+    }
   }
+  if (stats) PrintStats(game, passes, SecondsSince(timerStart));
   ShutDown(game);
   if (game.screenLost) return Fail("the screen mode could not be set again; the game has stopped");
   return 0;
