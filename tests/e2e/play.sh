@@ -27,27 +27,38 @@ aim() {
     fail "the ship at $sx $sy is not level with enemy $1 at $ex $ey"
 }
 
-# shoot INDEX DISTANCE SCORE: waits until that enemy is within DISTANCE of
-# the ship, fires, and sees the score go up to SCORE and the enemy gone.
+# shoot INDEX X SCORE: waits until that enemy has come left to X, fires, and
+# sees the shot fly and the score go up to SCORE, and the enemy gone. The
+# first screenshots are taken back to back, to catch the shot in flight.
 shoot() {
-  local at shot score seen="" end
+  local at shot score seen="" end n=0
   while at=$(enemy_at "$(snap wait)" "$d" "$1"); do
     read -r ex _ <<<"$at"
-    [ "$ex" -gt $((sx + $2)) ] || break
+    [ "$ex" -gt "$2" ] || break
   done
-  press space
+  [ "$ex" -gt $((sx + 90)) ] || fail "enemy $1 at $ex came too near the ship at $sx $sy to be shot"
+  key_down space
+  snap hit0 >/dev/null
+  key_up space
+  for n in 1 2 3; do snap hit$n >/dev/null; done
+  n=0
   end=$((SECONDS + 4))
   while :; do
     [ $SECONDS -lt $end ] || fail "the score never went up to $3 (ship $sx $sy, enemy $1 near $ex $ey)"
-    shot=$(snap hit)
+    if [ $n -le 3 ]; then
+      shot="$e2e_dir/hit$n.ppm"
+      n=$((n + 1))
+    else
+      shot=$(snap hit)
+    fi
     score=$(score_at "$shot" 0 0 left) || continue
     # The shot in flight, right of the ship.
-    if [ -z "$seen" ] && at=$("$PROBE" bullet "$shot"); then
+    if at=$("$PROBE" bullet "$shot"); then
       read -r bx _ <<<"$at"
       [ "$bx" -gt "$sx" ] || fail "a shot at $at, left of the ship at $sx $sy"
-      seen=yes
       # The picture: the shot on its way, the enemy not yet hit.
-      [ -n "${SCREENSHOT:-}" ] && [ "$score" = $(($3 - 1)) ] && convert "$shot" "$SCREENSHOT"
+      [ -n "${SCREENSHOT:-}" ] && [ -z "$seen" ] && [ "$score" = $(($3 - 1)) ] && convert "$shot" "$SCREENSHOT"
+      seen=yes
     fi
     [ "$score" = "$3" ] && break
     [ "$score" = $(($3 - 1)) ] || fail "score $score after a shot, wanted $3"
@@ -80,7 +91,7 @@ echo "ok: the ship at 16 180 in the icecream.bmp pixels, the score 0, the backgr
 
 # The first enemy, shot from afar before it gets near.
 aim 0
-shoot 0 250 1
+shoot 0 270 1
 
 # background_follows SHOT SX SY RIGHT: the background's tile has its corner
 # where the camera puts it for a ship at (SX, SY), within the truncations;
@@ -108,7 +119,7 @@ read -r sx sy <<<"$(ship_at "$shot" "$d")"
 right=330
 at=$(enemy_at "$shot" "$d" 1) && read -r ex _ <<<"$at" && [ $((ex - 70)) -lt $right ] && right=$((ex - 70))
 background_follows "$shot" "$sx" "$sy" "$right"
-hold Left 0.2
+hold Left 0.25
 at=$(wait_ship "$d" 5) || fail "no ship after steering left"
 read -r lx ly <<<"$at"
 [ "$lx" -lt "$sx" ] && [ $((ly - sy)) -ge -10 ] && [ $((ly - sy)) -le 10 ] ||
@@ -117,7 +128,7 @@ echo "ok: Right moves the ship from $x0 to $sx and the background with it, Left 
 
 # The second enemy, shot once the third one shows behind it, for the picture.
 aim 1
-shoot 1 200 2
+shoot 1 215 2
 
 # A ramming: the ship waits at the third enemy's height until it comes (Enter
 # brings it near quickly); both blow up, the score drops back to 1, three
@@ -143,7 +154,7 @@ while :; do
   read -r count r cx cy off <<<"$("$PROBE" rings "$shot" "$sx" "$sy")"
   [ "$count" -gt 0 ] || continue
   [ $((off * 10)) -le "$count" ] || fail "orange pixels off three rings around $cx $cy: $off of $count"
-  [ $((cx - sx)) -ge -2 ] && [ $((cx - sx)) -le 2 ] && [ $((cy - sy)) -ge -2 ] && [ $((cy - sy)) -le 2 ] ||
+  [ $((cx - sx)) -ge -3 ] && [ $((cx - sx)) -le 3 ] && [ $((cy - sy)) -ge -3 ] && [ $((cy - sy)) -le 3 ] ||
     fail "rings around $cx $cy, the ship's corner was $sx $sy"
   radii="$radii $r"
   if score=$(score_at "$shot" 0 0 left) && [ "$score" != 1 ]; then

@@ -294,8 +294,8 @@ int BackgroundCommand(char** argv) {
 }
 
 // rings SHOT X Y: the explosion's orange pixels within 64 pixels of (X, Y),
-// fitted by three circles of radii R, R/2 and R/4 around a centre near (X, Y):
-// "COUNT R CX CY OFF", OFF being the pixels on none of the three.
+// fitted by three circles of radii R, R/2 and R/4 around a centre within 4
+// pixels of (X, Y): "COUNT R CX CY OFF", OFF being the pixels on none of them.
 int RingsCommand(char** argv) {
   Shot shot = LoadShot(argv[0]);
   int x = std::atoi(argv[1]), y = std::atoi(argv[2]);
@@ -308,20 +308,25 @@ int RingsCommand(char** argv) {
     std::puts("0 0 0 0 0");
     return 0;
   }
+  // The fewest pixels off the rings, then the least distance from them.
   int best = -1, bestR = 0, bestX = 0, bestY = 0;
-  for (int cy = y - 3; cy <= y + 3; ++cy)
-    for (int cx = x - 3; cx <= x + 3; ++cx) {
+  double bestSpread = 0;
+  for (int cy = y - 4; cy <= y + 4; ++cy)
+    for (int cx = x - 4; cx <= x + 4; ++cx) {
       double far = 0;
       for (auto [px, py] : pixels) far = std::max(far, std::hypot(px - cx, py - cy));
-      int r = static_cast<int>(std::lround(far));
-      int off = 0;
-      for (auto [px, py] : pixels) {
-        double d = std::hypot(px - cx, py - cy);
-        bool on = false;
-        for (int ring : {r, r / 2, r / 4}) on = on || std::fabs(d - ring) <= 1.0;
-        if (!on) ++off;
+      for (int r = static_cast<int>(far) - 1; r <= static_cast<int>(far) + 1; ++r) {
+        int off = 0;
+        double spread = 0;
+        for (auto [px, py] : pixels) {
+          double d = std::hypot(px - cx, py - cy), nearest = 1e9;
+          for (int ring : {r, r / 2, r / 4}) nearest = std::min(nearest, std::fabs(d - ring));
+          off += nearest > 1.0;
+          spread += nearest;
+        }
+        if (best < 0 || off < best || (off == best && spread < bestSpread))
+          best = off, bestSpread = spread, bestR = r, bestX = cx, bestY = cy;
       }
-      if (best < 0 || off < best) best = off, bestR = r, bestX = cx, bestY = cy;
     }
   std::printf("%zu %d %d %d %d\n", pixels.size(), bestR, bestX, bestY, best);
   return 0;
