@@ -32,9 +32,10 @@ void Hobo::Draw(BITMAP* dest, BITMAP* sheet, float /*offsetX*/, float /*offsetY*
   // moves with the camera.
   if (exists) {
     if (showName) {
-      textprintf_centre_ex(dest, font, Pixel(w / 2 + static_cast<double>(x)),
-                           Pixel(static_cast<double>(y) - 16), makecol(255, 255, 255), -1, "%s",
-                           name.c_str());
+      // The label is printed as it stands, never read as a format; and
+      // textprintf would allocate on every frame.
+      textout_centre_ex(dest, font, name.c_str(), Pixel(w / 2 + static_cast<double>(x)),
+                        Pixel(static_cast<double>(y) - 16), makecol(255, 255, 255), -1);
     }
     masked_blit(sheet, dest, sheetX, sheetY, Pixel(x), Pixel(y), w, h);
   }
