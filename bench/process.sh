@@ -98,22 +98,32 @@ echo "$stats" | awk '{run=$2; due=$5; frames=$7; s=$10;
   printf "ticks: %d run and %d due in %.3f s: %.3f run a second (%+.3f %% from 90), %.3f counted by the timer\n", run, due, s, run / s, 100 * (run / s / 90 - 1), (run + due) / s;
   printf "frames: %d, %.1f a second\n", frames, frames / s}'
 
-echo "== the bare window program, $seconds s"
-d=$(fresh_data)
-(cd "$d" && exec "$bare" 2>"$d/stderr.txt") &
-game_pid=$!
-launcher_pid=$game_pid
-wait_window allegro 10 >/dev/null || fail "no bare window"
-sleep 1
-c0=$(cpu_ticks "$game_pid")
-t0=$(date +%s.%N)
-sleep "$seconds"
-c1=$(cpu_ticks "$game_pid")
-t1=$(date +%s.%N)
-bare_peak=$(peak_kb "$game_pid")
-quit_game
-[ "$status" = 0 ] || fail "bare: exit status $status"
-awk -v c="$((c1 - c0))" -v hz="$clk_tck" -v a="$t0" -v b="$t1" \
-  'BEGIN {printf "bare CPU: %.2f %% of one core\n", 100 * c / hz / (b - a)}'
-echo "bare peak resident memory (VmHWM): $bare_peak kB"
+# bare_run LABEL [ARG]: the bare window program for the same stretch; prints
+# its CPU share and peak memory and sets bare_peak.
+bare_run() {
+  local label=$1
+  shift
+  d=$(fresh_data)
+  (cd "$d" && exec "$bare" "$@" 2>"$d/stderr.txt") &
+  game_pid=$!
+  launcher_pid=$game_pid
+  wait_window allegro 10 >/dev/null || fail "no bare window"
+  sleep 1
+  c0=$(cpu_ticks "$game_pid")
+  t0=$(date +%s.%N)
+  sleep "$seconds"
+  c1=$(cpu_ticks "$game_pid")
+  t1=$(date +%s.%N)
+  bare_peak=$(peak_kb "$game_pid")
+  quit_game
+  [ "$status" = 0 ] || fail "$label: exit status $status"
+  awk -v l="$label" -v c="$((c1 - c0))" -v hz="$clk_tck" -v a="$t0" -v b="$t1" \
+    'BEGIN {printf "%s CPU: %.2f %% of one core\n", l, 100 * c / hz / (b - a)}'
+  echo "$label peak resident memory (VmHWM): $bare_peak kB"
+}
+
+echo "== the bare window program, $seconds s: vsync() and rest(1) in turn"
+bare_run bare
 echo "game over bare: $((game_peak - bare_peak)) kB"
+echo "== the bare window program, $seconds s: rest(100) only, the library's own threads"
+bare_run "sleeping bare" sleep
