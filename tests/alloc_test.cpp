@@ -124,37 +124,38 @@ void* valloc(size_t size) {
 
 namespace {
 
-// Whether a stack passes through the named exported function.
-bool Through(const Site& site, const char* function) {
-  for (int f = 0; f < site.frameCount; ++f) {
-    Dl_info info;
-    if (dladdr(site.frames[f], &info) && info.dli_sname &&
-        std::strcmp(info.dli_sname, function) == 0)
-      return true;
-  }
-  return false;
-}
-
 // Heap calls that client libraries make for their own protocol, whatever the
-// game does: shown, not failed.
+// game does: shown, not failed. A stack is theirs when it passes through the
+// named function, or through any code of the named library.
 struct Exempt {
   const char* function;
+  const char* library;
   const char* why;
 };
 const Exempt exempt[] = {
     // Xlib waits for a reply, and libxcb hands each reply over in a buffer of
     // its own that Xlib frees: every XSync, vsync's and the input thread's.
-    {"_XReply", "X round trips"},
-    // Where ALSA plays through a PulseAudio server: the client's own thread
-    // exchanging timing updates with it.
-    {"pa_mainloop_run", "the PulseAudio client's thread"},
+    {"_XReply", nullptr, "X round trips"},
+    // Where ALSA plays through a PulseAudio server: the client library
+    // exchanging timing updates with it on its own thread.
+    {nullptr, "/libpulse", "the PulseAudio client"},
 };
 constexpr int ours = sizeof exempt / sizeof exempt[0];
+
+bool Matches(const Site& site, const Exempt& e) {
+  for (int f = 0; f < site.frameCount; ++f) {
+    Dl_info info;
+    if (!dladdr(site.frames[f], &info)) continue;
+    if (e.function && info.dli_sname && std::strcmp(info.dli_sname, e.function) == 0) return true;
+    if (e.library && info.dli_fname && std::strstr(info.dli_fname, e.library)) return true;
+  }
+  return false;
+}
 
 // Which exemption a stack falls under, or ours when none.
 int Kind(const Site& site) {
   for (int k = 0; k < ours; ++k)
-    if (Through(site, exempt[k].function)) return k;
+    if (Matches(site, exempt[k])) return k;
   return ours;
 }
 
