@@ -92,18 +92,6 @@ bool SteeringKeyDown() {
          key[KEY_LEFT] || key[KEY_RIGHT];
 }
 
-// Whether any of an enemy's picture, label and marker can reach the buffer:
-// most of the wave is far off to the right, and drawing it all, clipped away,
-// took a third of each frame.
-bool MayShow(const Hobo& enemy, const BITMAP* dest) {
-  // The label is centred over the picture, the marker reaches 10 pixels beyond
-  // it; a pixel more on each side for the truncation to whole pixels.
-  double label = text_length(font, enemy.Name().c_str()) / 2.0 - enemy.W() / 2.0;
-  double reach = std::max(10.0, label) + 2;
-  double x = enemy.X();
-  return x + enemy.W() + reach >= 0 && x - reach < dest->w;
-}
-
 }  // namespace
 
 std::string StartUp(Game& game) {
@@ -199,8 +187,7 @@ void ComposeFrame(Game& game) {
   DrawBackground(game.buffer, game.backgroundImage, &game.system, game.offsetX, game.offsetY);
 
   for (Hobo& enemy : game.enemies)
-    if (MayShow(enemy, game.buffer))
-      enemy.Draw(game.buffer, game.subscriberSheet, game.offsetX, game.offsetY);
+    enemy.Draw(game.buffer, game.subscriberSheet, game.offsetX, game.offsetY);
 
   if (game.player.Exists())
     game.player.Draw(game.buffer, game.playerImage, game.offsetX, game.offsetY);
