@@ -5,11 +5,8 @@
 #include <allegro.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <climits>
-#include <cstdint>
 #include <cstdio>
-#include <cstring>
 
 #include "AssetCheck.h"
 
@@ -273,50 +270,6 @@ void UpdateOffset(float* offsetX, float* offsetY, const Hobo* player, const Syst
   *offsetY = static_cast<float>((player->Y() - player->H() * 0.5) - system->Scrh() * 0.5);
 }
 
-namespace {
-
-// One row of a masked copy, four pixels at a time where none is the mask colour.
-void MaskedRow(uint16_t* d, const uint16_t* s, int n, uint16_t mask) {
-  const uint64_t masks = mask * 0x0001000100010001ull;
-  int i = 0;
-  for (; i + 4 <= n; i += 4) {
-    uint64_t v;
-    std::memcpy(&v, s + i, sizeof v);
-    // Some 16-bit lane of x is zero exactly when some pixel is the mask colour.
-    uint64_t x = v ^ masks;
-    if (((x - 0x0001000100010001ull) & ~x & 0x8000800080008000ull) == 0) {
-      std::memcpy(d + i, &v, sizeof v);
-      continue;
-    }
-    for (int k = i; k < i + 4; ++k)
-      if (s[k] != mask) d[k] = s[k];
-  }
-  for (; i < n; ++i)
-    if (s[i] != mask) d[i] = s[i];
-}
-
-// draw_sprite between 16-bit memory bitmaps: the same clipping and mask; the
-// library's loop reads the mask colour anew for every pixel, which took more
-// than half of each frame.
-void DrawTile(BITMAP* dest, BITMAP* tile, int x, int y) {
-  if (!is_memory_bitmap(dest) || !is_memory_bitmap(tile) || bitmap_color_depth(dest) != 16 ||
-      bitmap_color_depth(tile) != 16) {
-    draw_sprite(dest, tile, x, y);
-    return;
-  }
-  int left = std::max(x, dest->clip ? dest->cl : 0);
-  int right = std::min(x + tile->w, dest->clip ? dest->cr : dest->w);
-  int top = std::max(y, dest->clip ? dest->ct : 0);
-  int bottom = std::min(y + tile->h, dest->clip ? dest->cb : dest->h);
-  const uint16_t mask = static_cast<uint16_t>(bitmap_mask_color(tile));
-  for (int row = top; row < bottom && left < right; ++row)
-    MaskedRow(reinterpret_cast<uint16_t*>(dest->line[row]) + left,
-              reinterpret_cast<const uint16_t*>(tile->line[row - y]) + (left - x), right - left,
-              mask);
-}
-
-}  // namespace
-
 void DrawBackground(BITMAP* dest, BITMAP* background, const System* system, float offsetX,
                     float offsetY) {
   // Nine tiles, each corner truncated on its own, so one spacing in each
@@ -325,6 +278,6 @@ void DrawBackground(BITMAP* dest, BITMAP* background, const System* system, floa
   int sh = system->Scrh();
   for (int row = -1; row <= 1; ++row)
     for (int col = -1; col <= 1; ++col)
-      DrawTile(dest, background, static_cast<int>(col * sw - static_cast<double>(offsetX)),
-               static_cast<int>(row * sh - static_cast<double>(offsetY)));
+      draw_sprite(dest, background, static_cast<int>(col * sw - static_cast<double>(offsetX)),
+                  static_cast<int>(row * sh - static_cast<double>(offsetY)));
 }
