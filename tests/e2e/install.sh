@@ -4,6 +4,7 @@
 # started by its launcher from another directory, with its tune, until Esc.
 # A staged install (DESTDIR) names the final prefix, not the staging one.
 . "$(dirname "$0")/lib.sh"
+hold_display || fail "no X display"
 
 prefix="$e2e_dir/prefix"
 cmake --install "$BUILD" --prefix "$prefix" >"$e2e_dir/install.log" 2>&1 ||

@@ -93,7 +93,8 @@ screenshot() {
 # recorder): stopped by their pids when the script ends, before the game's
 # own cleanup.
 helper_pids=""
-trap 'stop_helpers; keep_scratch; e2e_cleanup' EXIT
+display_pid=""
+trap 'stop_helpers; keep_scratch; e2e_cleanup; [ -z "$display_pid" ] || kill "$display_pid" 2>/dev/null' EXIT
 stop_helpers() {
   local p
   for p in $helper_pids; do
@@ -108,6 +109,21 @@ stop_helpers() {
 keep_scratch() {
   [ -n "${E2E_KEEP:-}" ] && mkdir -p "$E2E_KEEP" && cp -r "$e2e_dir"/. "$E2E_KEEP"/
   return 0
+}
+
+# hold_display: keeps a client connected to the X server until the script
+# ends. An X server resets when its last client leaves, and a game starting
+# during the reset finds no display; under load the reset takes long enough
+# to be hit.
+hold_display() {
+  xprop -root -spy >/dev/null 2>&1 &
+  display_pid=$!
+  local _
+  for _ in $(seq 50); do
+    xprop -root >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  return 1
 }
 
 # now: seconds since the epoch, to the millisecond.
@@ -194,21 +210,29 @@ wait_ship() {
   return 1
 }
 
-# steer_to DIR Y: steers the ship up or down until its top is within 12 pixels
-# of Y. Held for n ticks, a steering key speeds the ship up by 0.1 a tick and
-# drag slows it down as much once it is let go: 0.1 n^2 pixels in all.
+# steer_to DIR Y: steers the ship up or down until its top is within 16
+# pixels of Y. Held for n ticks, a steering key speeds the ship up by 0.1 a
+# tick and drag slows it down as much once it is let go: 0.1 n^2 pixels in
+# all, as far as the key is held for as long as asked; how far each move
+# really went tunes the next one.
 steer_to() {
-  local at x y err key ticks _
-  for _ in 1 2 3 4 5 6; do
-    at=$(wait_ship "$1" 5) || return 1
+  local at x y err key ticks moved gain=1 _ before
+  at=$(wait_ship "$1" 5) || return 1
+  for _ in 1 2 3 4 5 6 7 8; do
     read -r x y <<<"$at"
     err=$(($2 - y))
-    [ ${err#-} -le 12 ] && { echo "$at"; return 0; }
+    [ ${err#-} -le 16 ] && { echo "$at"; return 0; }
     key=Down
     [ "$err" -lt 0 ] && key=Up
-    ticks=$(awk -v d="${err#-}" 'BEGIN { printf "%d", sqrt(d * 10) }')
+    ticks=$(awk -v d="${err#-}" -v g="$gain" 'BEGIN { printf "%d", sqrt(d * 10 / g) + 1 }')
+    before=$y
     hold "$key" "$(awk -v n="$ticks" 'BEGIN { printf "%.3f", n / 90 }')"
-    sleep "$(awk -v n="$ticks" 'BEGIN { printf "%.3f", n / 90 + 0.05 }')"
+    sleep "$(awk -v n="$ticks" -v g="$gain" 'BEGIN { printf "%.3f", n * (g > 1 ? g : 1) / 90 + 0.05 }')"
+    at=$(wait_ship "$1" 5) || return 1
+    read -r x y <<<"$at"
+    moved=$((y - before))
+    gain=$(awk -v m="${moved#-}" -v n="$ticks" -v g="$gain" \
+      'BEGIN { k = m / (0.1 * n * n); if (m < 3) k = g; printf "%.3f", (k < 0.25 ? 0.25 : k > 4 ? 4 : k) }')
   done
   return 1
 }

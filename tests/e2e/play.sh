@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # One game played with the keyboard and watched through screenshots: the ship
-# and the background at the start, steering, a shot that scores, a ramming and
-# its explosion, the wave flown past to the end, and Esc.
+# and the background at the start, two shots that score, steering and the
+# camera, a ramming and its explosion, the wave flown past to the end, and Esc.
 # With SCREENSHOT=FILE, a frame with enemies, their handles and a shot in
 # flight is also saved there as a PNG.
 . "$(dirname "$0")/lib.sh"
+hold_display || fail "no X display"
 
 d=$(fresh_data)
 start_game "$d"
@@ -68,6 +69,21 @@ shoot() {
   echo "ok: a shot at enemy $1 at height $ey scores $3 and the enemy is gone"
 }
 
+# background_follows SHOT SX SY RIGHT: the background's tile has its corner
+# where the camera puts it for a ship at (SX, SY), within the truncations;
+# compared on the part of that tile left of RIGHT, where an enemy passing
+# may cover a tenth of it.
+background_follows() {
+  local cx=$((263 - $2)) cy=$((190 - $3)) x0=250 y0=20 x1=$4 y1=350 bx by share
+  [ $x0 -gt $cx ] || x0=$((cx + 1))
+  [ $y0 -gt $cy ] || y0=$((cy + 1))
+  [ $y1 -lt $((cy + 359)) ] || y1=$((cy + 359))
+  read -r bx by share <<<"$("$PROBE" background "$1" "$d/space.bmp" $cx $cy $x0 $y0 $x1 $y1)"
+  [ $((bx - cx)) -ge -1 ] && [ $((bx - cx)) -le 1 ] && [ $((by - cy)) -ge -1 ] && [ $((by - cy)) -le 1 ] ||
+    fail "background tile at $bx $by with the ship at $2 $3"
+  awk -v s="$share" 'BEGIN { exit !(s < 0.2) }' || fail "background differs in $share of its pixels"
+}
+
 # The ship at (16, 180), the score at 0, and the background placed by the
 # camera: it centres the point half a ship above and left of the ship's
 # corner, so the tile's corner is at (-(16 - 23.5 - 240), -(180 - 10.5 - 180)).
@@ -93,19 +109,9 @@ echo "ok: the ship at 16 180 in the icecream.bmp pixels, the score 0, the backgr
 aim 0
 shoot 0 270 1
 
-# background_follows SHOT SX SY RIGHT: the background's tile has its corner
-# where the camera puts it for a ship at (SX, SY), within the truncations;
-# compared on the part of that tile left of RIGHT.
-background_follows() {
-  local cx=$((263 - $2)) cy=$((190 - $3)) x0=250 y0=20 x1=$4 y1=350 bx by share
-  [ $x0 -gt $cx ] || x0=$((cx + 1))
-  [ $y0 -gt $cy ] || y0=$((cy + 1))
-  [ $y1 -lt $((cy + 359)) ] || y1=$((cy + 359))
-  read -r bx by share <<<"$("$PROBE" background "$1" "$d/space.bmp" $cx $cy $x0 $y0 $x1 $y1)"
-  [ $((bx - cx)) -ge -1 ] && [ $((bx - cx)) -le 1 ] && [ $((by - cy)) -ge -1 ] && [ $((by - cy)) -le 1 ] ||
-    fail "background tile at $bx $by with the ship at $2 $3"
-  awk -v s="$share" 'BEGIN { exit !(s < 0.2) }' || fail "background differs in $share of its pixels"
-}
+# The second enemy, shot once the third one shows behind it, for the picture.
+aim 1
+shoot 1 215 2
 
 # Steering: right, and the ship coasts to a stop further right, with the
 # camera following it; then left, back toward where it started.
@@ -116,9 +122,7 @@ shot=$(snap moved)
 read -r sx sy <<<"$(ship_at "$shot" "$d")"
 [ "${sx:-0}" -gt $((x0 + 8)) ] && [ $((sy - y0)) -ge -10 ] && [ $((sy - y0)) -le 10 ] ||
   fail "ship at $sx $sy after steering right from $x0 $y0"
-right=330
-at=$(enemy_at "$shot" "$d" 1) && read -r ex _ <<<"$at" && [ $((ex - 70)) -lt $right ] && right=$((ex - 70))
-background_follows "$shot" "$sx" "$sy" "$right"
+background_follows "$shot" "$sx" "$sy" 400
 hold Left 0.25
 at=$(wait_ship "$d" 5) || fail "no ship after steering left"
 read -r lx ly <<<"$at"
@@ -126,24 +130,30 @@ read -r lx ly <<<"$at"
   fail "ship at $lx $ly after steering left from $sx $sy"
 echo "ok: Right moves the ship from $x0 to $sx and the background with it, Left back to $lx"
 
-# The second enemy, shot once the third one shows behind it, for the picture.
-aim 1
-shoot 1 215 2
-
-# A ramming: the ship waits at the third enemy's height until it comes (Enter
-# brings it near quickly); both blow up, the score drops back to 1, three
-# orange rings grow around the ship's top-left corner, and the ship returns
-# at (16, 180).
-aim 2
-at=$(enemy_at "$(snap enemy)" "$d" 2) || fail "enemy 2 is gone before it met the ship"
-read -r ex _ <<<"$at"
-# At 10 pixels a tick, to some 110 pixels short of the ship's nose.
-fast=$(awk -v d=$((ex - sx - 160)) 'BEGIN { printf "%.3f", (d > 0 ? d / 900 : 0) }')
-[ "$fast" = 0.000 ] || hold Return "$fast"
+# A ramming: the ship waits at the height of the next enemy (the fourth, if
+# the third is already too near to steer to in time) until it comes (Enter brings it
+# near quickly); both blow up, the score drops back to 1, three orange rings
+# grow around the ship's top-left corner, and the ship returns at (16, 180).
+# Steering takes a few seconds at most, in which an enemy comes some 200
+# pixels nearer.
+target=2
+if at=$(enemy_at "$(snap enemy)" "$d" 2); then
+  read -r ex _ <<<"$at"
+  [ "$ex" -gt $((lx + 300)) ] || target=3
+fi
+aim $target
+fast=0.000
+if at=$(enemy_at "$(snap enemy)" "$d" $target); then
+  read -r ex _ <<<"$at"
+  # At 10 pixels a tick, to some 110 pixels short of the ship's nose.
+  fast=$(awk -v d=$((ex - sx - 160)) 'BEGIN { printf "%.3f", (d > 0 ? d / 900 : 0) }')
+  [ "$fast" = 0.000 ] || hold Return "$fast"
+fi
 radii=""
-end=$((SECONDS + 8))
+end=$((SECONDS + 12))
 while :; do
-  [ $SECONDS -lt $end ] || fail "no ramming: the ship waited at $sx $sy (rings seen:$radii)"
+  [ $SECONDS -lt $end ] ||
+    fail "no ramming: the ship waited at $sx $sy for enemy $target at $ex $ey, Enter $fast s (rings seen:$radii)"
   shot=$(snap ram)
   if at=$(ship_at "$shot" "$d"); then
     [ -n "$radii" ] && [ "$at" = "16 180" ] && break

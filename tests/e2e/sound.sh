@@ -3,6 +3,7 @@
 # start, a shot and its explosion each louder than the music at the moment
 # they happen; and the game without any sound device, silent but playing.
 . "$(dirname "$0")/lib.sh"
+hold_display || fail "no X display"
 
 start_pulse || fail "PulseAudio did not start"
 rec="$e2e_dir/heard.wav"
