@@ -47,7 +47,7 @@ expected=$(awk -v s="$seconds" 'BEGIN {printf "%d", s * 90}')
   fail "$ran ticks run in $seconds s, wanted $expected"
 echo "ok: stopped for 5 s, caught up ($ran ticks in $seconds s), playing, Esc quits with 0"
 
-# F5: this X server lets the game take the whole screen, its picture centred
+# On F5 this X server lets the game take the whole screen, its picture centred
 # on black; it plays on there, and the next press brings back the window.
 d=$(fresh_data)
 start_game "$d"
@@ -55,7 +55,7 @@ wait_window allegro 10 >/dev/null || fail "no game window"
 sleep 1
 press F5
 sleep 1
-kill -0 "$game_pid" 2>/dev/null || fail "the game ended after F5: $(cat "$d/stderr.txt")"
+kill -0 "$game_pid" 2>/dev/null || fail "the game ended after F5, $(cat "$d/stderr.txt")"
 import -window root "$e2e_dir/c.png"
 sleep 0.5
 import -window root "$e2e_dir/d.png"
@@ -74,6 +74,6 @@ changed=$(differing "$e2e_dir/e.png" "$e2e_dir/f.png")
 [ "$changed" -gt 100 ] || fail "after F5 twice the window changed in $changed pixels only"
 press Escape
 wait_exit 2
-[ "$status" = 0 ] || fail "Esc after F5: exit status $status, wanted 0 within two seconds"
+[ "$status" = 0 ] || fail "Esc after F5 gave exit status $status, wanted 0 within two seconds"
 echo "ok: F5 twice: back in the 480x360 window, playing; Esc quits with 0"
 echo "2 passed, 0 failed"
