@@ -17,7 +17,7 @@ wait_window allegro 10 >/dev/null || fail "no game window"
 aim() {
   local end=$((SECONDS + 8)) at
   until at=$(enemy_at "$(snap enemy)" "$d" "$1"); do
-    [ $SECONDS -lt $end ] || fail "enemy $1 never showed"
+    [ $SECONDS -lt $end ] || fail "enemy $1 never showed (score $(score_at "$e2e_dir/enemy.ppm" 0 0 left))"
     sleep 0.1
   done
   read -r ex ey <<<"$at"
@@ -38,10 +38,9 @@ shoot() {
     [ "$ex" -gt "$2" ] || break
   done
   [ "$ex" -gt $((sx + 90)) ] || fail "enemy $1 at $ex came too near the ship at $sx $sy to be shot"
-  key_down space
-  snap hit0 >/dev/null
-  key_up space
-  for n in 1 2 3; do snap hit$n >/dev/null; done
+  # Let go well before the shot arrives, or a second one would follow it.
+  press space
+  for n in 0 1 2 3; do snap hit$n >/dev/null; done
   n=0
   end=$((SECONDS + 4))
   while :; do
@@ -130,35 +129,55 @@ read -r lx ly <<<"$at"
   fail "ship at $lx $ly after steering left from $sx $sy"
 echo "ok: Right moves the ship from $x0 to $sx and the background with it, Left back to $lx"
 
-# A ramming: the ship waits at the height of the next enemy (the fourth, if
-# the third is already too near to steer to in time) until it comes (Enter brings it
-# near quickly); both blow up, the score drops back to 1, three orange rings
-# grow around the ship's top-left corner, and the ship returns at (16, 180).
-# Steering takes a few seconds at most, in which an enemy comes some 200
-# pixels nearer.
-target=2
+# A ramming: the ship waits at the height of the next enemy until it comes
+# (Enter brings it near quickly); both blow up, the score drops by one, three
+# orange rings grow around the ship's top-left corner, and the ship returns at
+# (16, 180). Steering takes a few seconds at most, in which an enemy comes
+# some 200 pixels nearer: a third enemy already nearer than that is let pass
+# first, and if it rams the ship on its way, that is the ramming.
+rammed=""
 if at=$(enemy_at "$(snap enemy)" "$d" 2); then
   read -r ex _ <<<"$at"
-  [ "$ex" -gt $((lx + 300)) ] || target=3
+  if [ "$ex" -le $((lx + 300)) ]; then
+    end=$((SECONDS + 10))
+    while shot=$(snap pass); do
+      [ $SECONDS -lt $end ] || fail "enemy 2 neither passed nor rammed the ship"
+      at=$(ship_at "$shot" "$d") || { rammed=yes; break; }
+      read -r sx sy <<<"$at"
+      at=$(enemy_at "$shot" "$d" 2) || break
+      read -r ex _ <<<"$at"
+      [ $((ex + 88)) -ge "$sx" ] || break
+    done
+  fi
 fi
-aim $target
+target=2
 fast=0.000
-if at=$(enemy_at "$(snap enemy)" "$d" $target); then
-  read -r ex _ <<<"$at"
-  # At 10 pixels a tick, to some 110 pixels short of the ship's nose.
-  fast=$(awk -v d=$((ex - sx - 160)) 'BEGIN { printf "%.3f", (d > 0 ? d / 900 : 0) }')
-  [ "$fast" = 0.000 ] || hold Return "$fast"
+if [ -z "$rammed" ]; then
+  enemy_at "$(snap enemy)" "$d" 2 >/dev/null || target=3
+  aim $target
+  if at=$(enemy_at "$(snap enemy)" "$d" $target); then
+    read -r ex _ <<<"$at"
+    # At 10 pixels a tick, to some 110 pixels short of the ship's nose.
+    fast=$(awk -v d=$((ex - sx - 160)) 'BEGIN { printf "%.3f", (d > 0 ? d / 900 : 0) }')
+    [ "$fast" = 0.000 ] || hold Return "$fast"
+  fi
 fi
+# The score and the ship's place are those of the last screenshot with the
+# ship in it; the rings are looked for in those without.
+before=2
 radii=""
 end=$((SECONDS + 12))
 while :; do
   [ $SECONDS -lt $end ] ||
-    fail "no ramming: the ship waited at $sx $sy for enemy $target at $ex $ey, Enter $fast s (rings seen:$radii)"
+    fail "no ramming: the ship waited at $sx $sy for enemy $target, Enter $fast s (rings seen:$radii)"
   shot=$(snap ram)
   if at=$(ship_at "$shot" "$d"); then
     [ -n "$radii" ] && [ "$at" = "16 180" ] && break
     # Drag leaves the ship creeping while it waits.
-    [ -z "$radii" ] && read -r sx sy <<<"$at"
+    if [ -z "$radii" ]; then
+      read -r sx sy <<<"$at"
+      before=$(score_at "$shot" 0 0 left) || before=2
+    fi
     continue
   fi
   read -r count r cx cy off <<<"$("$PROBE" rings "$shot" "$sx" "$sy")"
@@ -167,8 +186,8 @@ while :; do
   [ $((cx - sx)) -ge -3 ] && [ $((cx - sx)) -le 3 ] && [ $((cy - sy)) -ge -3 ] && [ $((cy - sy)) -le 3 ] ||
     fail "rings around $cx $cy, the ship's corner was $sx $sy"
   radii="$radii $r"
-  if score=$(score_at "$shot" 0 0 left) && [ "$score" != 1 ]; then
-    fail "score $score after the ramming, wanted 1"
+  if score=$(score_at "$shot" 0 0 left) && [ "$score" != $((before - 1)) ]; then
+    fail "score $score after the ramming, wanted $((before - 1))"
   fi
 done
 # The rings only grow.
@@ -177,14 +196,14 @@ for r in $radii; do
   [ "$r" -ge "$prev" ] || fail "rings shrank: radii$radii"
   prev=$r
 done
-[ "$(score_at "$(snap back)" 0 0 left)" = 1 ] || fail "score not 1 after the ramming"
-echo "ok: ramming at $sx $sy: rings of radius$radii around its corner, score 1, the ship back at 16 180"
+last=$((before - 1))
+[ "$(score_at "$(snap back)" 0 0 left)" = $last ] || fail "score not $last after the ramming"
+echo "ok: ramming at $sx $sy: rings of radius$radii around its corner, score $last, the ship back at 16 180"
 
 # Enter held: the rest of the wave flies past, and once the last enemy is far
 # enough behind, the end line and the final score show centred. The player
 # no longer fires, so the score can only go down on the way.
 key_down Return
-last=1
 end=$((SECONDS + 45))
 while :; do
   [ $SECONDS -lt $end ] || fail "no end after 45 s of Enter (last score $last)"
