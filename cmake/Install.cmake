@@ -1,6 +1,5 @@
-# Installing Subwave like other desktop games: the launcher in bin/, the game
-# with its sound configuration in lib/subwave/, the content in share/subwave/,
-# and a menu entry and an icon where desktops look for them.
+# Installing Subwave like other desktop games: a launcher in bin/, the game and
+# allegro.cfg in lib/subwave/, the content in share/subwave/, a menu entry, icons.
 set(SUBWAVE_INSTALL_LIB lib/subwave)
 set(SUBWAVE_INSTALL_DATA share/subwave)
 

@@ -1,6 +1,5 @@
 // Draws Subwave's desktop icon from the ship's picture: the ice-cream ship,
 // scaled up by whole pixels, centred on a transparent square, written as PNG.
-// Usage: subwave_icon ICECREAM.bmp OUTDIR SIZE...  (writes OUTDIR/SIZE/subwave.png)
 #include <allegro.h>
 #include <sys/stat.h>
 
@@ -72,6 +71,7 @@ std::vector<uint8_t> Png(int size, const std::vector<uint8_t>& rgba) {
 
 }  // namespace
 
+// subwave_icon ICECREAM.bmp OUTDIR SIZE...: writes OUTDIR/SIZE/subwave.png.
 int main(int argc, char** argv) {
   if (argc < 4) {
     std::fprintf(stderr, "usage: %s ICECREAM.bmp OUTDIR SIZE...\n", argv[0]);

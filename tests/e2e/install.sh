@@ -1,8 +1,6 @@
 #!/usr/bin/env bash
-# The game installed from the build (BUILD) into a scratch prefix: every file
-# where a desktop looks for it, the menu entry valid, and the installed game
-# started by its launcher from another directory, with its tune, until Esc.
-# A staged install (DESTDIR) names the final prefix, not the staging one.
+# The game installed from the build (BUILD): the layout, the menu entry, a staged
+# install, and the installed game run from elsewhere, with its tune, until Esc.
 . "$(dirname "$0")/lib.sh"
 hold_display || fail "no X display"
 

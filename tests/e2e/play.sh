@@ -1,9 +1,6 @@
 #!/usr/bin/env bash
-# One game played with the keyboard and watched through screenshots: the ship
-# and the background at the start, two shots that score, steering and the
-# camera, a ramming and its explosion, the wave flown past to the end, and Esc.
-# With SCREENSHOT=FILE, a frame with enemies, their handles and a shot in
-# flight is also saved there as a PNG.
+# One game played with the keys and watched through screenshots: the start, two
+# shots that score, steering and the camera, a ramming, Enter to the end, Esc.
 . "$(dirname "$0")/lib.sh"
 hold_display || fail "no X display"
 
@@ -56,7 +53,8 @@ shoot() {
     if at=$("$PROBE" bullet "$shot"); then
       read -r bx _ <<<"$at"
       [ "$bx" -gt "$sx" ] || fail "a shot at $at, left of the ship at $sx $sy"
-      # The picture: the shot on its way, the enemy not yet hit.
+      # With SCREENSHOT=FILE, the picture for the README: the shot on its way,
+      # the enemy not yet hit.
       [ -n "${SCREENSHOT:-}" ] && [ -z "$seen" ] && [ "$score" = $(($3 - 1)) ] && convert "$shot" "$SCREENSHOT"
       seen=yes
     fi

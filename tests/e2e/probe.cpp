@@ -1,10 +1,5 @@
-// Reads what the end-to-end scripts capture from the real game: where the ship
-// and an enemy are in a screenshot, the text and the score drawn, the rings of
-// an explosion, the background's position, and the level of a recording.
-//
-// Pictures are compared in the game's 16-bit colour: the references are drawn
-// by Allegro into 16-bit memory bitmaps, and each screenshot pixel is reduced
-// to 5-6-5 bits before it is compared.
+// Reads the real game's screenshots and recordings for the end-to-end scripts:
+// ship, enemies, text, score, rings, background, shot, and sound levels.
 #include <allegro.h>
 
 #include <algorithm>
@@ -65,8 +60,10 @@ Shot LoadShot(const char* path) {
   return shot;
 }
 
-// The 16-bit colour a screen pixel came from, within one step of each channel:
-// how the X server widens 5 and 6 bits to 8 is its own business.
+// Pictures are compared in the game's 16-bit colour: the references are drawn
+// by Allegro into 16-bit memory bitmaps, and a screen pixel is reduced to 5-6-5
+// bits, within one step of each channel: how the X server widens 5 and 6 bits
+// to 8 is its own business.
 bool Same(const uint8_t* p, int colour16) {
   return std::abs((p[0] >> 3) - (getr16(colour16) >> 3)) <= 1 &&
          std::abs((p[1] >> 2) - (getg16(colour16) >> 2)) <= 1 &&

@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
-# The game heard through a private PulseAudio null sink: the tune from the
-# start, a shot and its explosion each louder than the music at the moment
-# they happen; and the game without any sound device, silent but playing.
+# The game heard through a private PulseAudio null sink: the tune, a shot and
+# its explosion above the music; and silent play without any sound device.
 . "$(dirname "$0")/lib.sh"
 hold_display || fail "no X display"
 
