@@ -174,7 +174,7 @@ while :; do
     # Drag leaves the ship creeping while it waits.
     if [ -z "$radii" ]; then
       read -r sx sy <<<"$at"
-      before=$(score_at "$shot" 0 0 left) || before=2
+      if score=$(score_at "$shot" 0 0 left); then before=$score; fi
     fi
     continue
   fi
@@ -185,7 +185,7 @@ while :; do
     fail "rings around $cx $cy, the ship's corner was $sx $sy"
   radii="$radii $r"
   if score=$(score_at "$shot" 0 0 left) && [ "$score" != $((before - 1)) ]; then
-    fail "score $score after the ramming, wanted $((before - 1))"
+    fail "score $score after the ramming, wanted $((before - 1)) (ship last seen at $sx $sy)"
   fi
 done
 # The rings only grow.
