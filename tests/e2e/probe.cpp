@@ -297,10 +297,28 @@ int RingsCommand(char** argv) {
   Shot shot = LoadShot(argv[0]);
   int x = std::atoi(argv[1]), y = std::atoi(argv[2]);
   int orange = makecol(255, 100, 0);
+  auto isOrange = [&](int px, int py) {
+    return px >= 0 && py >= 0 && px < shot.w && py < shot.h && Same(shot.At(px, py), orange);
+  };
+  // A ring is a line one pixel wide; an orange patch of an enemy's picture
+  // flying past is not: pixels within 2 of one with 5 or more orange
+  // neighbours are left out.
+  auto thick = [&](int px, int py) {
+    int n = 0;
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) n += (dx || dy) && isOrange(px + dx, py + dy);
+    return isOrange(px, py) && n >= 5;
+  };
+  auto nearThick = [&](int px, int py) {
+    for (int dy = -2; dy <= 2; ++dy)
+      for (int dx = -2; dx <= 2; ++dx)
+        if (thick(px + dx, py + dy)) return true;
+    return false;
+  };
   std::vector<std::pair<int, int>> pixels;
   for (int py = std::max(0, y - 64); py < std::min(shot.h, y + 65); ++py)
     for (int px = std::max(0, x - 64); px < std::min(shot.w, x + 65); ++px)
-      if (Same(shot.At(px, py), orange)) pixels.push_back({px, py});
+      if (isOrange(px, py) && !nearThick(px, py)) pixels.push_back({px, py});
   if (pixels.empty()) {
     std::puts("0 0 0 0 0");
     return 0;
