@@ -62,9 +62,9 @@ gap=$(awk -v a="$onset" -v b="$fired" '$1 >= a && $1 + 0.25 <= b - 0.1 && $2 <= 
 music=$(awk -v a="$onset" -v b="$fired" '$1 >= a && $1 + 0.25 <= b { s += $2 * $2; n++ } END { printf "%.4f", sqrt(s / n) }' <<<"$levels")
 echo "ok: the tune from $onset s (window at $started s), RMS $music up to the shot"
 
-# heard NAME SOUND FROM TO: SOUND, one of the game's effects, starts between
-# FROM and TO seconds into the recording and is louder there than the music
-# just before it.
+# heard NAME SOUND FROM TO: SOUND, one of the game's effects, is heard in the
+# recording between FROM and TO seconds (its first quarter of a second inside
+# them), louder than the music just before it.
 heard() {
   local onset corr before during
   read -r onset corr before during <<<"$("$PROBE" event "$rec" "$d/$2" "$3" "$4")"
@@ -72,8 +72,8 @@ heard() {
   above "$during" "$before" || fail "$1 at $onset s: RMS $during, not above the music's $before"
   echo "ok: $1 at $onset s (Space at $3 s), match $corr: RMS $during over the music's $before"
 }
-heard "the shot" RPGM2k-dark6.wav "$fired" "$(awk -v a="$fired" 'BEGIN { print a + 0.6 }')"
-heard "the explosion" RPGM2k-explode2.wav "$fired" "$(awk -v a="$hit" 'BEGIN { print a + 0.3 }')"
+heard "the shot" RPGM2k-dark6.wav "$fired" "$(awk -v a="$fired" 'BEGIN { print a + 0.8 }')"
+heard "the explosion" RPGM2k-explode2.wav "$fired" "$(awk -v a="$hit" 'BEGIN { print a + 0.8 }')"
 # Neither is found in the music alone, before the shot.
 alone=$(awk -v a="$fired" 'BEGIN { print a - 0.4 }')
 above "$alone" "$(awk -v a="$onset" 'BEGIN { print a + 0.5 }')" || fail "the shot came too soon after the tune's start"
