@@ -21,7 +21,7 @@ rss_kb() {
 d=$(fresh_data)
 export SUBWAVE_STATS=$window
 start_game "$d"
-wait_window allegro 10 >/dev/null || fail "no game window"
+wait_window subwave 10 >/dev/null || fail "no game window"
 
 # The player's round: steer, fire, let the wave fly past, one step every sample.
 keys=("hold Right 0.4" "hold space 1" "hold Up 0.3" "hold Left 0.4" "hold Return 2"

@@ -19,8 +19,8 @@ namespace {
 // Windows come and go while the program starts: a failed request is no error here.
 int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
 
-// The top-level window whose class hint names Allegro, or None.
-Window FindAllegroWindow(Display* display) {
+// The top-level window whose class hint names the game, or None.
+Window FindGameWindow(Display* display) {
   Window root = DefaultRootWindow(display), parent, *children = nullptr;
   unsigned count = 0;
   Window found = None;
@@ -28,8 +28,8 @@ Window FindAllegroWindow(Display* display) {
   for (unsigned i = 0; i < count && found == None; ++i) {
     XClassHint hint{};
     if (XGetClassHint(display, children[i], &hint)) {
-      if ((hint.res_class && strcasecmp(hint.res_class, "allegro") == 0) ||
-          (hint.res_name && strcasecmp(hint.res_name, "allegro") == 0))
+      if ((hint.res_class && strcasecmp(hint.res_class, "subwave") == 0) ||
+          (hint.res_name && strcasecmp(hint.res_name, "subwave") == 0))
         found = children[i];
       XFree(hint.res_name);
       XFree(hint.res_class);
@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
   int status = 0;
   bool exited = false, shown = false;
   while (!exited && std::chrono::steady_clock::now() - launch < std::chrono::seconds(20)) {
-    if (window == None) window = FindAllegroWindow(display);
+    if (window == None) window = FindGameWindow(display);
     if (window != None && ShowsAFrame(display, window)) {
       double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - launch).count();
       std::printf("first frame after %.4f s\n", s);

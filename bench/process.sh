@@ -68,7 +68,7 @@ for i in 1 2 3 4 5; do
   launch "$d" "$SUBWAVE" "$d/launch.txt"
   t=$(first_frame_s "$d/launch.txt") || fail "launch $i: no frame: $(cat "$d/stderr.txt")"
   times+=("$t")
-  wait_window allegro 5 >/dev/null
+  wait_window subwave 5 >/dev/null
   sleep 0.3
   quit_game
   [ "$status" = 0 ] || fail "launch $i: exit status $status"
@@ -107,7 +107,7 @@ bare_run() {
   (cd "$d" && exec "$bare" "$@" 2>"$d/stderr.txt") &
   game_pid=$!
   launcher_pid=$game_pid
-  wait_window allegro 10 >/dev/null || fail "no bare window"
+  wait_window subwave 10 >/dev/null || fail "no bare window"
   sleep 1
   c0=$(cpu_ticks "$game_pid")
   t0=$(date +%s.%N)

@@ -2,6 +2,9 @@
 #include "System.h"
 
 #include <allegro.h>
+#ifdef ALLEGRO_WITH_XWINDOWS
+#include <xalleg.h>
+#endif
 
 #include <cerrno>
 #include <cstdlib>
@@ -17,10 +20,17 @@ System::System() {
 System::~System() {}
 
 void System::Init() {
+#ifdef ALLEGRO_WITH_XWINDOWS
+  // The window's X class names the game, so that a dock groups it under the
+  // game's menu entry. The library's window is made when the library starts,
+  // so the names go in first.
+  xwin_set_window_name("subwave", "subwave");
+#endif
   if (install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0) {
     failure = "the game library could not start (is there a display?)";
     return;
   }
+  set_window_title("Subwave");
   // The keyboard goes in before the timer, as the library asks.
   install_keyboard();
   install_timer();

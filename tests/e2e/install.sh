@@ -65,7 +65,7 @@ elsewhere="$e2e_dir/elsewhere"
 mkdir -p "$elsewhere"
 (cd "$elsewhere" && exec "$prefix/bin/subwave" 2>"$e2e_dir/stderr.txt") &
 game_pid=$!
-wait_window allegro 10 >/dev/null || fail "no window: $(cat "$e2e_dir/stderr.txt")"
+wait_window subwave 10 >/dev/null || fail "no window: $(cat "$e2e_dir/stderr.txt")"
 end=$((SECONDS + 10))
 until [ "$(ship_at "$(snap installed)" "$prefix/share/subwave")" = "16 180" ]; do
   [ $SECONDS -lt $end ] || fail "the installed game shows no ship at 16 180"

@@ -49,7 +49,7 @@ wait_window() {
 # is no window manager.
 focus_game() {
   local w
-  w=$(xdotool search --class allegro 2>/dev/null | head -1)
+  w=$(xdotool search --class subwave 2>/dev/null | head -1)
   xdotool mousemove 240 180
   [ -n "$w" ] && xdotool windowfocus "$w" 2>/dev/null
 }

@@ -6,7 +6,7 @@ hold_display || fail "no X display"
 
 d=$(fresh_data)
 start_game "$d"
-wait_window allegro 10 >/dev/null || fail "no game window"
+wait_window subwave 10 >/dev/null || fail "no game window"
 
 # aim INDEX: steers the ship to the height of that enemy, so that the shot,
 # which leaves level with the ship's middle (10 pixels down), meets it; sets

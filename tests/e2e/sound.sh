@@ -13,7 +13,7 @@ above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 
 d=$(fresh_data)
 start_game "$d"
-wait_window allegro 10 >/dev/null || fail "no game window"
+wait_window subwave 10 >/dev/null || fail "no game window"
 started=$(pos)
 # Allegro's ALSA driver plays, through ALSA's PulseAudio plugin; the tune is
 # synthesised into the same stream, so it is the game's only one.
@@ -93,7 +93,7 @@ d=$(fresh_data)
   cd "$d" && exec "$SUBWAVE" 2>"$d/stderr.txt"
 ) &
 game_pid=$!
-wait_window allegro 10 >/dev/null || fail "no window without a sound device: $(cat "$d/stderr.txt")"
+wait_window subwave 10 >/dev/null || fail "no window without a sound device: $(cat "$d/stderr.txt")"
 wait_ship "$d" 5 >/dev/null || fail "no ship without a sound device"
 press space
 end=$((SECONDS + 3))

@@ -12,7 +12,7 @@ differing() {
 # window_state: the game window's size and map state, as "WxH State".
 window_state() {
   local w
-  w=$(wait_window allegro 5) || return 1
+  w=$(wait_window subwave 5) || return 1
   xwininfo -id "$w" | awk '/Width:/ {w=$2} /Height:/ {h=$2} /Map State:/ {m=$3} END {print w "x" h, m}'
 }
 
@@ -20,7 +20,7 @@ window_state() {
 d=$(fresh_data)
 export SUBWAVE_STATS=0
 start_game "$d"
-wait_window allegro 10 >/dev/null || fail "no game window"
+wait_window subwave 10 >/dev/null || fail "no game window"
 sleep 1
 kill -STOP "$game_pid"
 sleep 5
@@ -51,7 +51,7 @@ echo "ok: stopped for 5 s, caught up ($ran ticks in $seconds s), playing, Esc qu
 # on black; it plays on there, and the next press brings back the window.
 d=$(fresh_data)
 start_game "$d"
-wait_window allegro 10 >/dev/null || fail "no game window"
+wait_window subwave 10 >/dev/null || fail "no game window"
 sleep 1
 press F5
 sleep 1

@@ -7,7 +7,7 @@
 for quit in Escape F4; do
   d=$(fresh_data)
   start_game "$d"
-  w=$(wait_window allegro 10) || fail "no game window"
+  w=$(wait_window subwave 10) || fail "no game window"
   # The library opens its window first and sizes it when the mode is set.
   for _ in $(seq 100); do
     size=$(xwininfo -id "$w" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
