@@ -1,5 +1,5 @@
 # The Debian packages Subwave needs, by purpose. Sourced by the other scripts.
-build_packages="cmake g++ make pkg-config liballegro4-dev"
+build_packages="cmake g++ make pkg-config liballegro4-dev libasound2-dev"
 # freepats is the General MIDI patch set that plays the tune.
 play_packages="freepats"
 test_packages="googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev \

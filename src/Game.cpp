@@ -5,10 +5,18 @@
 #include <allegro.h>
 #include <unistd.h>
 
+#include <cfloat>
 #include <climits>
 #include <cstdio>
 
 #include "AssetCheck.h"
+#include "Desktop.h"
+#include "Present.h"
+
+// The hit tests add in single precision and compare at the boxes' very edges:
+// float sums must be rounded to float, as SSE arithmetic does, not kept in
+// x87's wider registers (a 32-bit x86 build needs -msse2 -mfpmath=sse).
+static_assert(FLT_EVAL_METHOD == 0, "float arithmetic must be evaluated in float");
 
 std::atomic<int> counter{0};
 
@@ -28,9 +36,13 @@ std::string WorkingDirectory() {
 }
 
 // The message for an asset that cannot be used: the file, where it was looked
-// for, and what is wrong with it.
+// for, what is wrong with it, and what to do about it.
 std::string AssetFailure(const char* file, const std::string& reason) {
-  return std::string("\"") + file + "\" in " + WorkingDirectory() + ": " + reason;
+  const char* remedy = reason == "missing"
+                           ? "; run the game from the folder that holds its files, as the "
+                             "installed subwave and scripts/play do"
+                           : "; reinstall the game, or remake its files with cmake --build build";
+  return std::string("\"") + file + "\" in " + WorkingDirectory() + ": " + reason + remedy;
 }
 
 std::string SizeFailure(const char* file, BITMAP* bmp, const char* wanted) {
@@ -57,9 +69,10 @@ std::string LoadPictures(Game& game) {
     return SizeFailure("subscribers.bmp", game.subscriberSheet, "at least 880 x 616");
   if (game.playerImage->w < 47 || game.playerImage->h < 21)
     return SizeFailure("icecream.bmp", game.playerImage, "at least 47 x 21");
-  if (game.backgroundImage->w != game.system.Scrw() ||
-      game.backgroundImage->h != game.system.Scrh())
-    return SizeFailure("space.bmp", game.backgroundImage, "480 x 360");
+  // A larger background tiles all the same, each tile drawn over the last.
+  if (game.backgroundImage->w < game.system.Scrw() || game.backgroundImage->h < game.system.Scrh())
+    return SizeFailure("space.bmp", game.backgroundImage, "at least 480 x 360");
+  PrepareBackground(game.backgroundImage);
   return "";
 }
 
@@ -118,8 +131,9 @@ void RunTick(Game& game) {
   }
   game.f5Down = f5;
 
-  // Quit: the rest of this batch and one more frame still run.
-  if (key[KEY_F4] || key[KEY_ESC]) game.quit = true;
+  // Quit, by key, by the window's close button or by a signal: the rest of
+  // this batch and one more frame still run.
+  if (key[KEY_F4] || key[KEY_ESC] || QuitRequested()) game.quit = true;
 
   Hobo& player = game.player;
   // Steering: up wins over down, left over right.
@@ -213,12 +227,11 @@ void DrawFrame(Game& game) {
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
   text_mode(-1);
 #pragma GCC diagnostic pop
-  vsync();
+  WaitForRetrace();
   acquire_screen();
   ComposeFrame(game);
   // The screen is looked up afresh: a mode switch replaces it.
-  blit(game.buffer, screen, 0, 0, 0, 0, game.system.Scrw(), game.system.Scrh());
-  clear_bitmap(game.buffer);
+  PresentFrame(game.buffer);
   release_screen();
 }
 
@@ -278,6 +291,6 @@ void DrawBackground(BITMAP* dest, BITMAP* background, const System* system, floa
   int sh = system->Scrh();
   for (int row = -1; row <= 1; ++row)
     for (int col = -1; col <= 1; ++col)
-      draw_sprite(dest, background, static_cast<int>(col * sw - static_cast<double>(offsetX)),
-                  static_cast<int>(row * sh - static_cast<double>(offsetY)));
+      DrawTile(dest, background, static_cast<int>(col * sw - static_cast<double>(offsetX)),
+               static_cast<int>(row * sh - static_cast<double>(offsetY)));
 }

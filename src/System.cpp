@@ -5,9 +5,45 @@
 #ifdef ALLEGRO_WITH_XWINDOWS
 #include <xalleg.h>
 #endif
+#ifdef SUBWAVE_WITH_ALSA
+#include <alsa/asoundlib.h>
+#endif
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+
+#include "Desktop.h"
+#include "Present.h"
+
+namespace {
+
+#ifdef SUBWAVE_WITH_ALSA
+// ALSA prints eight lines of complaint at every start on a machine without a
+// sound device; the game says it once, in its own words, instead.
+void IgnoreAlsaComplaint(const char*, int, const char*, int, const char*, ...) {}
+#endif
+
+// Whether the display offers a full-screen mode of exactly w x h: where it
+// does not, the library would centre the small picture on a black screen.
+bool HasFullscreenMode(int w, int h) {
+#ifdef ALLEGRO_WITH_XWINDOWS
+  GFX_MODE_LIST* modes = get_gfx_mode_list(GFX_XWINDOWS_FULLSCREEN);
+  if (!modes) return false;
+  bool found = false;
+  for (int i = 0; i < modes->num_modes; ++i)
+    found = found || (modes->mode[i].width == w && modes->mode[i].height == h);
+  destroy_gfx_mode_list(modes);
+  return found;
+#else
+  (void)w;
+  (void)h;
+  return true;
+#endif
+}
+
+}  // namespace
 
 System::System() {
   fullscreen = false;
@@ -22,36 +58,69 @@ System::~System() {}
 void System::Init() {
 #ifdef ALLEGRO_WITH_XWINDOWS
   // The window's X class names the game, so that a dock groups it under the
-  // game's menu entry. The library's window is made when the library starts,
-  // so the names go in first.
+  // game's menu entry. The library makes its window when it starts, so the
+  // names go in first.
   xwin_set_window_name("subwave", "subwave");
 #endif
+  TakeOverBackgroundThread();
   if (install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0) {
-    failure = "the game library could not start (is there a display?)";
+    failure =
+        "the game library could not start: there is no display to open a window on (start the "
+        "game from a desktop session, or set DISPLAY to one)";
     return;
   }
+  InstallQuitRequests();
   set_window_title("Subwave");
-  // The keyboard goes in before the timer, as the library asks.
-  install_keyboard();
-  install_timer();
+  // The keyboard goes in before the timer, as the library asks. Without
+  // either, Esc would never be read.
+  if (install_keyboard() != 0) {
+    failure = "the keyboard could not be installed";
+    return;
+  }
+  if (install_timer() != 0) {
+    failure = "the timer could not be installed";
+    return;
+  }
   install_mouse();
+#ifdef SUBWAVE_WITH_ALSA
+  snd_lib_error_set_handler(IgnoreAlsaComplaint);
+#endif
   // No sound device means a silent game, not a failed one.
-  install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, nullptr);
+  if (install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, nullptr) != 0 || !digi_driver ||
+      digi_driver->id == DIGI_NONE) {
+    if (isatty(STDERR_FILENO)) std::fprintf(stderr, "subwave: no sound device; playing silently\n");
+  }
   install_joystick(JOY_TYPE_AUTODETECT);
   set_color_depth(16);
-  if (!SetMode()) failure = "no 480 x 360 window in 16-bit colour could be opened";
+  // Asked before the first mode is set, which may change them.
+  if (get_desktop_resolution(&desktopW, &desktopH) != 0) desktopW = desktopH = 0;
+  ownSizeFullscreen = HasFullscreenMode(scrw, scrh);
+  if (!SetMode())
+    failure =
+        "no 480 x 360 window in 16-bit colour could be opened (the desktop must show thousands "
+        "or millions of colours)";
 }
 
 bool System::SetMode() {
-  // Full screen asks for the library's automatic choice, not its full-screen-only card.
-  int card = fullscreen ? GFX_AUTODETECT : GFX_AUTODETECT_WINDOWED;
-  return set_gfx_mode(card, scrw, scrh, 0, 0) == 0;
+  bool set;
+  if (!fullscreen) {
+    set = set_gfx_mode(GFX_AUTODETECT_WINDOWED, scrw, scrh, 0, 0) == 0;
+  } else {
+    // Full screen asks for the library's automatic choice at the game's own
+    // size, not its full-screen-only card. Today's displays have no such mode:
+    // then the desktop's own size, which the picture fills by whole pixels.
+    set = ownSizeFullscreen && set_gfx_mode(GFX_AUTODETECT, scrw, scrh, 0, 0) == 0;
+    if (!set && desktopW >= scrw && desktopH >= scrh)
+      set = set_gfx_mode(GFX_AUTODETECT_FULLSCREEN, desktopW, desktopH, 0, 0) == 0;
+  }
+  if (set) PreparePresenting(scrw, scrh);
+  return set;
 }
 
 bool System::ToggleFullscreen() {
   fullscreen = !fullscreen;
   if (SetMode()) return true;
-  // Many X servers refuse full screen at this size: play on in the window.
-  fullscreen = false;
+  // The other mode is refused: back to the one the game was playing in.
+  fullscreen = !fullscreen;
   return SetMode();
 }

@@ -11,14 +11,16 @@ class System {
 
   // Starts the library and opens the first screen mode; called by the constructor.
   void Init();
-  // Switches between window and full screen. Returns false when neither mode
-  // could be set, so there is no screen left to draw on.
+  // Switches between window and full screen. When the mode asked for cannot be
+  // set, the game stays in the one it had; false when not even that could be
+  // set again, so there is no screen left to draw on.
   bool ToggleFullscreen();
 
   int Scrw() const { return scrw; }
   int Scrh() const { return scrh; }
   bool Fullscreen() const { return fullscreen; }
-  // Null once the library and the window are up; otherwise what failed.
+  // Null once the library and the window are up; otherwise what failed, with
+  // what to do about it.
   const char* Failure() const { return failure; }
 
  private:
@@ -28,4 +30,9 @@ class System {
   int scrh;
   bool fullscreen;
   const char* failure = nullptr;
+  // Learnt before the first mode is set: the desktop's size, and whether the
+  // display has a full-screen mode of the game's own size.
+  int desktopW = 0;
+  int desktopH = 0;
+  bool ownSizeFullscreen = true;
 };

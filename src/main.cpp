@@ -8,44 +8,45 @@
 #include <ctime>
 #include <string>
 
+#include "Desktop.h"
 #include "Game.h"
+#include "Present.h"
 
 namespace {
-
-// One message for a failure: on standard error, and in the library's own
-// message box where it has one.
-int Fail(const std::string& what) {
-  std::fprintf(stderr, "subwave: %s\n", what.c_str());
-  if (system_driver && system_driver->message) allegro_message("Subwave: %s\n", what.c_str());
-  return 1;
-}
 
 double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 void PrintStats(const Game& game, long frames, double seconds) {
-  std::fprintf(stderr, "subwave: %.0f ticks run, %d due, %ld frames in %.3f s\n", game.gameTime,
-               counter.load(), frames, seconds);
+  char own[64];
+  DescribePresentParts(PresentPartsInUse(), own, sizeof own);
+  std::fprintf(stderr, "subwave: %.0f ticks run, %d due, %ld frames in %.3f s; presenting by the game: %s\n",
+               game.gameTime, counter.load(), frames, seconds, own);
 }
 
 }  // namespace
 
 int main(int, char**) {
   std::srand(static_cast<unsigned>(std::time(nullptr)));
+  // SUBWAVE_LIBRARY_PRESENTING=all (or a list of parts) presents frames the
+  // library's own way, to compare pictures and to measure what each part saves.
+  if (const char* parts = std::getenv("SUBWAVE_LIBRARY_PRESENTING"))
+    LeaveToLibrary(PresentPartsNamed(parts));
   System system;
-  if (system.Failure()) return Fail(std::string("cannot start: ") + system.Failure());
+  if (system.Failure()) return Refuse(std::string("cannot start: ") + system.Failure());
 
   // The timer counts from here on purpose: the ticks that loading takes are
   // played before the first frame, so the wave is where the clock says it is.
   auto timerStart = std::chrono::steady_clock::now();
-  install_int_ex(IncrementCounter, BPS_TO_TIMER(ticksPerSecond));
+  if (install_int_ex(IncrementCounter, BPS_TO_TIMER(ticksPerSecond)) != 0)
+    return Refuse("cannot start: the game's clock could not be started");
 
   Game game(system);
   std::string failure = StartUp(game);
   if (!failure.empty()) {
     ShutDown(game);
-    return Fail("cannot start: " + failure);
+    return Refuse("cannot start: " + failure);
   }
 
   // SUBWAVE_STATS set: the ticks run and due and the frames drawn since the
@@ -55,7 +56,7 @@ int main(int, char**) {
   const double every = stats ? std::atof(stats) : 0;
   double nextStats = every;
   long passes = 0;
-  while (!game.quit) {
+  while (!game.quit && !DisplayLost()) {
     RunPass(game);
     ++passes;
     if (every > 0 && SecondsSince(timerStart) >= nextStats) {
@@ -63,9 +64,21 @@ int main(int, char**) {
       nextStats += every;
     }
   }
+  // A signal from here on ends the process at once.
+  BeginShutdown();
   if (stats) PrintStats(game, passes, SecondsSince(timerStart));
+  if (const char* lost = DisplayLost()) {
+    // Nobody can see a message box any more; the library's own shutdown gets
+    // half a second before the process ends without it.
+    std::fprintf(stderr, "subwave: %s; the game has stopped\n", lost);
+    EndWithin(0.5, 1);
+    ShutDown(game);
+    return 1;
+  }
   ShutDown(game);
-  if (game.screenLost) return Fail("the screen mode could not be set again; the game has stopped");
+  if (game.screenLost) return Refuse("the screen mode could not be set again; the game has stopped");
+  // Asked to quit by a signal: the status a shell expects of it.
+  if (int signal = QuitSignal()) return 128 + signal;
   return 0;
 }
 END_OF_MAIN()

@@ -191,12 +191,14 @@ TEST_F(AllocTest, TenThousandPassesOfPlayAllocateNothing) {
   void* warm[depth];
   backtrace(warm, depth);
 
-  // vsync waits for the library's simulated retrace, 70 a second; another
-  // thread advances it so that the passes run at the pace of rest(1).
+  // Each frame waits for the library's simulated retrace, 70 a second;
+  // another thread counts retraces faster, as the library's timer thread does
+  // it, so that the passes run at the pace of rest(1).
   std::atomic<bool> stop{false};
   std::thread retrace([&] {
     while (!stop) {
       ++retrace_count;
+      if (retrace_proc) retrace_proc();
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
   });

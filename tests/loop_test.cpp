@@ -5,6 +5,8 @@
 #include <thread>
 
 #include "GameFixture.h"
+#include "Present.h"
+#include "Shown.h"
 
 namespace {
 
@@ -13,20 +15,19 @@ class LoopTest : public GameTest {
   void SetUp() override {
     GameTest::SetUp();
     // A colour no frame contains, to tell whether a frame reached the screen.
+    acquire_screen();
     clear_to_color(screen, makecol(1, 2, 3));
+    release_screen();
   }
 
-  // The screen holds exactly the frame of the current state, and the back
-  // buffer was cleared after the copy.
+  // The window shows exactly the frame of the current state, where the
+  // screen mode places it.
   void ExpectFramePresented() {
-    ASSERT_EQ(Pixel(0, 0), 0);
-    ASSERT_EQ(Pixel(479, 359), 0);
+    Placement at = FramePlacement();
+    Shown shown = ShownInWindow(at.x + 480 * at.scale, at.y + 360 * at.scale);
+    ASSERT_GT(shown.w, 0);
     ComposeFrame(*game);
-    int differing = 0;
-    for (int y = 0; y < 360; ++y)
-      for (int x = 0; x < 480; ++x) differing += getpixel(screen, x, y) != Pixel(x, y);
-    EXPECT_EQ(differing, 0);
-    clear_bitmap(game->buffer);
+    EXPECT_EQ(DifferingFromFrame(shown, game->buffer, at.x, at.y, at.scale), 0);
   }
 };
 

@@ -1,0 +1,58 @@
+// Presenting a frame: the background's tiles, the wait for the display's
+// retrace and the copy of the back buffer to the screen, scaled by whole
+// pixels on a full screen larger than the game. The library's own ways are the
+// reference; where its code costs more than the work needs, the game does that
+// work itself here, with the same picture at the same retraces.
+#pragma once
+
+#include <cstddef>
+
+struct BITMAP;
+
+// The parts of presenting that the game can do itself, each of which can be
+// left to the library: to measure what each saves, and to compare pictures.
+enum PresentPart : unsigned {
+  // Tiles by blit and no clear, where the background has no see-through pixel.
+  presentBackground = 1u << 0,
+  // The retrace waited for on a semaphore instead of by vsync's polling.
+  presentRetrace = 1u << 1,
+  // The library's background thread woken every 10 ms instead of every 1 ms.
+  presentThread = 1u << 2,
+  // The frame converted, and scaled, straight into the X server's image.
+  presentConversion = 1u << 3,
+  presentAll = (1u << 4) - 1,
+};
+// The parts named in a list such as "retrace,conversion", or "all".
+unsigned PresentPartsNamed(const char* names);
+// The names of the parts, comma-separated, into out ("none" for none).
+void DescribePresentParts(unsigned parts, char* out, std::size_t size);
+// Leaves those parts to the library; before the library starts.
+void LeaveToLibrary(unsigned parts);
+// The parts the game is doing itself on this screen.
+unsigned PresentPartsInUse();
+
+// Before the library starts: runs the library's background thread, where the
+// game can.
+void TakeOverBackgroundThread();
+// After every screen mode the game sets, with the game's own size: where the
+// picture goes on the screen, and which of the game's own ways hold there.
+void PreparePresenting(int gameW, int gameH);
+// Once the background picture is loaded.
+void PrepareBackground(BITMAP* background);
+
+// Draws one background tile, as draw_sprite would.
+void DrawTile(BITMAP* dest, BITMAP* tile, int x, int y);
+// Waits for the display's next retrace, as vsync() does.
+void WaitForRetrace();
+// Copies the frame to the screen, which is acquired, and leaves the buffer as
+// the next frame needs it: cleared, unless the background covers it anyway.
+void PresentFrame(BITMAP* buffer);
+
+// Where the screen shows the game's picture: its top-left corner, and how many
+// screen pixels wide and high each of its pixels is.
+struct Placement {
+  int x;
+  int y;
+  int scale;
+};
+Placement FramePlacement();
