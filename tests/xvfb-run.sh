@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Runs one command against a private Xvfb server of its own, which is stopped
-# afterwards. Xvfb picks a free display number itself, so tests can run in parallel.
+# afterwards. Xvfb picks a free display number itself, so tests can run in
+# parallel. XVFB_SCREEN sets the screen (default 1024x768x24); the command
+# finds the server's process in XVFB_PID, to test losing it.
 set -u
 fifo=$(mktemp -u)
 mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1024x768x24}" -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
 xvfb=$!
 read -r -t 20 display <"$fifo"
 rm -f "$fifo"
@@ -13,7 +15,7 @@ if [ -z "${display:-}" ]; then
   kill "$xvfb" 2>/dev/null
   exit 1
 fi
-export DISPLAY=":$display"
+export DISPLAY=":$display" XVFB_PID=$xvfb
 "$@"
 status=$?
 kill "$xvfb" 2>/dev/null

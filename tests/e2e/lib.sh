@@ -28,9 +28,10 @@ fresh_data() {
   echo "$d"
 }
 
-# start_game DIR: starts the game in DIR, its stderr in DIR/stderr.txt.
+# start_game DIR: starts the game in DIR, its stderr in DIR/stderr.txt, with
+# no terminal, as from a desktop's menu.
 start_game() {
-  (cd "$1" && exec "$SUBWAVE" 2>"$1/stderr.txt") &
+  (cd "$1" && exec "$SUBWAVE" 2>"$1/stderr.txt" </dev/null) &
   game_pid=$!
 }
 

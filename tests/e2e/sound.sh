@@ -84,14 +84,16 @@ done
 echo "ok: the effects are not found in the music alone"
 
 # No sound device at all: no PulseAudio server to reach and no ALSA device.
-# The game starts, steers, shoots and quits with 0 all the same.
+# The game starts, steers, shoots and quits with 0 all the same, and says
+# nothing about it where nobody reads it.
 : >"$e2e_dir/no-alsa.conf"
+# without_sound COMMAND...: runs it with no sound device to be found.
+without_sound() {
+  env -u PULSE_RUNTIME_PATH -u PULSE_STATE_PATH PULSE_SERVER="unix:$e2e_dir/no-such-server" \
+    ALSA_CONFIG_PATH="$e2e_dir/no-alsa.conf" "$@"
+}
 d=$(fresh_data)
-(
-  unset PULSE_RUNTIME_PATH PULSE_STATE_PATH
-  export PULSE_SERVER="unix:$e2e_dir/no-such-server" ALSA_CONFIG_PATH="$e2e_dir/no-alsa.conf"
-  cd "$d" && exec "$SUBWAVE" 2>"$d/stderr.txt"
-) &
+(cd "$d" && without_sound "$SUBWAVE" 2>"$d/stderr.txt") &
 game_pid=$!
 wait_window subwave 10 >/dev/null || fail "no window without a sound device: $(cat "$d/stderr.txt")"
 wait_ship "$d" 5 >/dev/null || fail "no ship without a sound device"
@@ -103,4 +105,20 @@ done
 press Escape
 wait_exit 5
 [ "$status" = 0 ] || fail "without a sound device: exit status $status"
-echo "ok: without a sound device the game plays silently and quits with 0"
+[ ! -s "$d/stderr.txt" ] || fail "without a sound device and a terminal the game said: $(cat "$d/stderr.txt")"
+echo "ok: without a sound device the game plays silently, says nothing, and quits with 0"
+
+# At a terminal, one line says so, and the sound library's complaints do not
+# come through.
+d=$(fresh_data)
+without_sound script -qec "cd '$d' && exec '$SUBWAVE'" /dev/null >"$d/terminal.txt" </dev/null &
+game_pid=$!
+wait_window subwave 10 >/dev/null || fail "no window at a terminal: $(cat "$d/terminal.txt")"
+sleep 0.5
+press Escape
+wait_exit 5
+[ "$status" = 0 ] || fail "at a terminal without a sound device: exit status $status"
+tr -d '\r' <"$d/terminal.txt" >"$d/said.txt"
+[ "$(cat "$d/said.txt")" = "subwave: no sound device; playing silently" ] ||
+  fail "at a terminal without a sound device the game said: $(cat "$d/said.txt")"
+echo "ok: at a terminal, one line: $(cat "$d/said.txt")"
