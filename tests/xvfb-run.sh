@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Runs one command against a private Xvfb server of its own, which is stopped
 # afterwards. Xvfb picks a free display number itself, so tests can run in parallel.
+# XVFB_SCREEN sets its one screen, 1024x768x24 unless said otherwise.
 set -u
 fifo=$(mktemp -u)
 mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1024x768x24}" -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
 xvfb=$!
 read -r -t 20 display <"$fifo"
 rm -f "$fifo"
