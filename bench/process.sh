@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Whole-process figures of the real game under the private X server that
-# ../tests/xvfb-run.sh starts: time from launch to the first frame, CPU share
-# and peak memory over a run (default 30 s), ticks per second, and the same
-# memory and CPU of a bare window program for comparison.
+# ../tests/xvfb-run.sh starts: time from launch to the first frame, peak memory
+# over a run (default 30 s), ticks per second, and the same memory of a bare
+# window program for comparison. The CPU share is side_by_side.sh's.
 # Usage (from scripts/bench): xvfb-run.sh bench/process.sh BUILD_DIR [SECONDS]
 set -u
 build=$(cd "$1" && pwd)
@@ -14,13 +14,6 @@ export ALLEGRO="$build"
 
 launcher="$build/bench/subwave_first_frame"
 bare="$build/bench/subwave_bare"
-clk_tck=$(getconf CLK_TCK)
-
-# cpu_ticks PID: user plus system time so far, in clock ticks.
-cpu_ticks() {
-  sed 's/.*) //' "/proc/$1/stat" | awk '{print $12 + $13}'
-}
-
 # peak_kb PID: the peak resident set, VmHWM, in kB.
 peak_kb() {
   awk '/^VmHWM:/ {print $2}' "/proc/$1/status"
@@ -79,18 +72,11 @@ echo "== the game, $seconds s without input"
 d=$(fresh_data)
 SUBWAVE_STATS=0 launch "$d" "$SUBWAVE" "$d/launch.txt"
 first_frame_s "$d/launch.txt" >/dev/null || fail "no frame: $(cat "$d/stderr.txt")"
-# A second to settle after the first frame, then the measured stretch.
-sleep 1
-c0=$(cpu_ticks "$game_pid")
-t0=$(date +%s.%N)
-sleep "$seconds"
-c1=$(cpu_ticks "$game_pid")
-t1=$(date +%s.%N)
+# The stretch, and a second to settle after the first frame before it.
+sleep "$((seconds + 1))"
 game_peak=$(peak_kb "$game_pid")
 quit_game
 [ "$status" = 0 ] || fail "exit status $status: $(cat "$d/stderr.txt")"
-awk -v c="$((c1 - c0))" -v hz="$clk_tck" -v a="$t0" -v b="$t1" \
-  'BEGIN {printf "game CPU: %.2f %% of one core (%.2f s of CPU in %.2f s)\n", 100 * c / hz / (b - a), c / hz, b - a}'
 echo "game peak resident memory (VmHWM): $game_peak kB"
 stats=$(grep '^subwave: .* ticks run' "$d/stderr.txt" | tail -1)
 [ -n "$stats" ] || fail "no tick count on standard error"
@@ -98,32 +84,16 @@ echo "$stats" | awk '{run=$2; due=$5; frames=$7; s=$10;
   printf "ticks: %d run and %d due in %.3f s: %.3f run a second (%+.3f %% from 90), %.3f counted by the timer\n", run, due, s, run / s, 100 * (run / s / 90 - 1), (run + due) / s;
   printf "frames: %d, %.1f a second\n", frames, frames / s}'
 
-# bare_run LABEL [ARG]: the bare window program for the same stretch; prints
-# its CPU share and peak memory and sets bare_peak.
-bare_run() {
-  local label=$1
-  shift
-  d=$(fresh_data)
-  (cd "$d" && exec "$bare" "$@" 2>"$d/stderr.txt") &
-  game_pid=$!
-  launcher_pid=$game_pid
-  wait_window subwave 10 >/dev/null || fail "no bare window"
-  sleep 1
-  c0=$(cpu_ticks "$game_pid")
-  t0=$(date +%s.%N)
-  sleep "$seconds"
-  c1=$(cpu_ticks "$game_pid")
-  t1=$(date +%s.%N)
-  bare_peak=$(peak_kb "$game_pid")
-  quit_game
-  [ "$status" = 0 ] || fail "$label: exit status $status"
-  awk -v l="$label" -v c="$((c1 - c0))" -v hz="$clk_tck" -v a="$t0" -v b="$t1" \
-    'BEGIN {printf "%s CPU: %.2f %% of one core\n", l, 100 * c / hz / (b - a)}'
-  echo "$label peak resident memory (VmHWM): $bare_peak kB"
-}
-
+# The bare window program for the same stretch: its peak memory.
 echo "== the bare window program, $seconds s: vsync() and rest(1) in turn"
-bare_run bare
+d=$(fresh_data)
+(cd "$d" && exec "$bare" 2>"$d/stderr.txt") &
+game_pid=$!
+launcher_pid=$game_pid
+wait_window subwave 10 >/dev/null || fail "no bare window"
+sleep "$((seconds + 1))"
+bare_peak=$(peak_kb "$game_pid")
+quit_game
+[ "$status" = 0 ] || fail "bare: exit status $status"
+echo "bare peak resident memory (VmHWM): $bare_peak kB"
 echo "game over bare: $((game_peak - bare_peak)) kB"
-echo "== the bare window program, $seconds s: rest(100) only, the library's own threads"
-bare_run "sleeping bare" sleep

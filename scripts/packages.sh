@@ -5,3 +5,6 @@ play_packages="freepats"
 test_packages="googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev \
   xvfb xdotool x11-utils imagemagick pulseaudio pulseaudio-utils libasound2-plugins sox \
   desktop-file-utils"
+# Two Debian games on the same library, run beside Subwave by the CPU benchmark
+# as yardsticks; only scripts/bench installs them.
+bench_packages="alex4 garden-of-coloured-lights"

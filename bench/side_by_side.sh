@@ -1,0 +1,220 @@
+#!/usr/bin/env bash
+# The game's CPU share beside its yardsticks, all running at once on one X server and
+# measured over the same seconds, in rounds, so that the load of a shared machine falls
+# on every program alike: the game silent and with its tune, a stock program that only
+# presents frames, the bare window that only sleeps, and the Debian games alex4 and garden.
+# Usage (from scripts/bench): xvfb-run.sh bench/side_by_side.sh BUILD_DIR [SECONDS] [ROUNDS]
+set -u
+build=$(cd "$1" && pwd)
+seconds=${2:-20}
+rounds=${3:-5}
+# From the moment every window is up to the first reading.
+settle=3
+export SUBWAVE="$build/subwave" DATA="$build/data"
+# Only our own programs read the build's allegro.cfg (the tune's patches).
+unset ALLEGRO
+. "$(dirname "$0")/../tests/e2e/lib.sh"
+
+clk_tck=$(getconf CLK_TCK)
+names=(game tune stock sleep alex4 garden)
+declare -A label=(
+  [game]="subwave, silent"
+  [tune]="subwave, its tune playing"
+  [stock]="stock Allegro program"
+  [sleep]="bare window, sleep only"
+  [alex4]="alex4, intro"
+  [garden]="garden, title screen"
+)
+# The ones that quit on Esc, and must then exit with 0; the others are stopped.
+quits_on_esc=(game tune stock sleep)
+declare -A pid dir
+
+# The programs other than the one with the tune have no sound device at all: no
+# PulseAudio server to reach and an ALSA without devices.
+: >"$e2e_dir/no-alsa.conf"
+chmod 644 "$e2e_dir/no-alsa.conf"
+silent=(env PULSE_SERVER="unix:$e2e_dir/no-such-server" ALSA_CONFIG_PATH="$e2e_dir/no-alsa.conf")
+start_pulse || fail "PulseAudio did not start"
+tune=(env PULSE_RUNTIME_PATH="$PULSE_RUNTIME_PATH" PULSE_STATE_PATH="$PULSE_STATE_PATH")
+pulse_runtime=$PULSE_RUNTIME_PATH
+unset PULSE_RUNTIME_PATH PULSE_STATE_PATH
+pulse_pids=$helper_pids
+
+# garden keeps its settings in the system's own copy when it may write there, as root
+# may; as any other user it keeps them in its HOME, the scratch directory.
+as_player=()
+if [ "$(id -u)" = 0 ]; then
+  as_player=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+  chmod 711 "$e2e_dir"
+fi
+
+# launch NAME DIR COMMAND...: starts a program in DIR, which is its HOME too and holds
+# its output; sets pid[NAME] and dir[NAME].
+launch() {
+  local name=$1
+  dir[$name]=$2
+  shift 2
+  (cd "${dir[$name]}" && HOME="${dir[$name]}" exec "$@" >stdout.txt 2>stderr.txt) &
+  pid[$name]=$!
+}
+
+start_all() {
+  local d
+  launch game "$(fresh_data)" "${silent[@]}" ALLEGRO="$build" "$SUBWAVE"
+  launch tune "$(fresh_data)" "${tune[@]}" ALLEGRO="$build" "$SUBWAVE"
+  launch stock "$(mktemp -d "$e2e_dir/stock.XXXX")" "${silent[@]}" ALLEGRO="$build" \
+    "$build/bench/subwave_stock"
+  launch sleep "$(mktemp -d "$e2e_dir/sleep.XXXX")" "${silent[@]}" ALLEGRO="$build" \
+    "$build/bench/subwave_bare" sleep
+  # Both Debian games open a 640 x 480 window by default; their settings say so all the same.
+  d=$(mktemp -d "$e2e_dir/alex4.XXXX")
+  mkdir "$d/.alex4"
+  printf '[graphics]\nfullscreen = 0\nw_width = 640\nw_height = 480\n' >"$d/.alex4/alex4.ini"
+  launch alex4 "$d" "${silent[@]}" /usr/games/alex4
+  d=$(mktemp -d "$e2e_dir/garden.XXXX")
+  mkdir "$d/.garden"
+  printf '[Misc]\nWindowed = 1\n' >"$d/.garden/init.txt"
+  [ ${#as_player[@]} = 0 ] || chown -R nobody:nogroup "$d"
+  launch garden "$d" "${silent[@]}" "${as_player[@]}" /usr/games/garden
+  # Stopped, with the sound server, should the script end half-way.
+  helper_pids="${pid[*]} $pulse_pids"
+}
+
+# check_running WHEN: fails when a program has ended, with its standard error.
+check_running() {
+  local n
+  for n in "${names[@]}"; do
+    kill -0 "${pid[$n]}" 2>/dev/null || fail "${label[$n]} ended $1: $(cat "${dir[$n]}/stderr.txt")"
+  done
+}
+
+# windows: the top-level windows of all the programs, "ID WIDTH HEIGHT" a line, once
+# they have their size: the library makes each at 320 x 200 and resizes it to the mode
+# set. Ours are of class subwave, the Debian games' of the library's default class.
+windows() {
+  local w geometry
+  for w in $(xdotool search --class '^(subwave|allegro)$' 2>/dev/null); do
+    geometry=$(xdotool getwindowgeometry --shell "$w" 2>/dev/null) || continue
+    eval "$geometry"
+    [ "$WIDTH" -gt 320 ] && echo "$w $WIDTH $HEIGHT"
+  done
+}
+
+# wait_windows SECONDS: waits for a window from every program, then lays them side by
+# side, the widest last, so that none hides another, and moves the pointer off them all.
+wait_windows() {
+  local end=$((SECONDS + $1)) found x=0 y=0 row=0 w width height
+  while :; do
+    check_running "before its window showed"
+    found=$(windows)
+    [ "$(grep -c . <<<"$found")" -ge ${#names[@]} ] && break
+    [ $SECONDS -lt $end ] || fail "only $(grep -c . <<<"$found") of ${#names[@]} windows after $1 s"
+    sleep 0.1
+  done
+  while read -r w width height; do
+    [ $((x + width)) -le "$screen_w" ] || { x=0; y=$((y + row)); row=0; }
+    xdotool windowmove "$w" "$x" "$y"
+    x=$((x + width))
+    [ "$height" -le "$row" ] || row=$height
+  done < <(sort -n -k2 <<<"$found")
+  xdotool mousemove "$((screen_w - 1))" "$((screen_h - 1))"
+}
+
+# cpu_ticks: the user and system clock ticks so far of every program, in the order of names.
+cpu_ticks() {
+  local files=() n
+  for n in "${names[@]}"; do files+=("/proc/${pid[$n]}/stat"); done
+  awk '{ sub(/.*\) /, ""); printf "%d ", $12 + $13 }' "${files[@]}"
+}
+
+# stop_all ROUND: Esc to each window of ours, which must quit with 0; the others are killed.
+stop_all() {
+  local w n end status
+  for w in $(xdotool search --class '^subwave$' 2>/dev/null); do
+    xdotool windowfocus "$w" 2>/dev/null
+    xdotool keydown Escape
+    sleep 0.1
+    xdotool keyup Escape
+  done
+  for n in "${quits_on_esc[@]}"; do
+    end=$((SECONDS + 10))
+    while kill -0 "${pid[$n]}" 2>/dev/null && [ $SECONDS -lt $end ]; do sleep 0.05; done
+    kill -0 "${pid[$n]}" 2>/dev/null && fail "round $1: ${label[$n]} still running 10 s after Esc"
+    wait "${pid[$n]}"
+    status=$?
+    [ "$status" = 0 ] || fail "round $1: ${label[$n]} exit status $status: $(cat "${dir[$n]}/stderr.txt")"
+  done
+  for n in alex4 garden; do
+    kill -0 "${pid[$n]}" 2>/dev/null || fail "round $1: ${label[$n]} ended by itself"
+    kill "${pid[$n]}"
+    wait "${pid[$n]}" 2>/dev/null
+  done
+  helper_pids=$pulse_pids
+}
+
+read -r screen_w screen_h < <(xdpyinfo | awk '/dimensions:/ { split($2, s, "x"); print s[1], s[2] }')
+results="$e2e_dir/cpu.txt"
+: >"$results"
+first=$(date -u '+%H:%M')
+load0=$(cut -d' ' -f1-3 /proc/loadavg)
+for round in $(seq "$rounds"); do
+  start_all
+  wait_windows 20
+  sleep "$settle"
+  # The tune reaches the sound server; without it the figure would be the silent game's.
+  PULSE_RUNTIME_PATH=$pulse_runtime pactl list short sink-inputs 2>/dev/null | grep -q . ||
+    fail "round $round: ${label[tune]} has no stream on the sound server: $(cat "${dir[tune]}/stderr.txt")"
+  check_running "while settling"
+  # What each showed as the stretch began and ended, kept with E2E_KEEP=DIR.
+  import -window root "$e2e_dir/round-$round-start.png" 2>/dev/null
+  t0=$(date +%s.%N)
+  c0=$(cpu_ticks)
+  sleep "$seconds"
+  check_running "during round $round"
+  t1=$(date +%s.%N)
+  c1=$(cpu_ticks)
+  import -window root "$e2e_dir/round-$round-end.png" 2>/dev/null
+  stop_all "$round"
+  awk -v r="$round" -v names="${names[*]}" -v c0="$c0" -v c1="$c1" -v a="$t0" -v b="$t1" \
+    -v hz="$clk_tck" 'BEGIN {
+      n = split(names, name, " "); split(c0, from, " "); split(c1, to, " ")
+      for (i = 1; i <= n; i++) printf "%s %d %.4f\n", name[i], r, 100 * (to[i] - from[i]) / hz / (b - a)
+    }' >>"$results"
+done
+load1=$(cut -d' ' -f1-3 /proc/loadavg)
+
+echo "== CPU side by side: ${#names[@]} programs at once on one X server," \
+  "$rounds rounds of $seconds s, $settle s after the windows showed"
+echo "rounds from $first to $(date -u '+%H:%M UTC'); load average $load0 before, $load1 after"
+printf '%-28s %8s   %s\n' "% of one core" median "range over the rounds"
+# median NAME: the median share of that program over the rounds.
+median() {
+  awk -v n="$1" '$1 == n { print $3 }' "$results" | sort -g |
+    awk '{ v[NR] = $1 } END { printf "%.2f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+for n in "${names[@]}"; do
+  awk -v n="$n" '$1 == n { print $3 }' "$results" | sort -g |
+    awk -v l="${label[$n]}" -v m="$(median "$n")" \
+      '{ v[NR] = $1 } END { printf "%-28s %6.2f %%   %.2f-%.2f %%\n", l, m, v[1], v[NR] }'
+done
+
+# ratio A B: A's median over B's, and the range of the same ratio round by round.
+ratio() {
+  awk -v a="$1" -v b="$2" -v ma="$(median "$1")" -v mb="$(median "$2")" '
+    $1 == a { x[$2] = $3 } $1 == b { y[$2] = $3 }
+    END {
+      lo = 1e9; hi = 0
+      for (r in x) { q = x[r] / y[r]; if (q < lo) lo = q; if (q > hi) hi = q }
+      printf "%.2f (%.2f-%.2f round by round)", ma / mb, lo, hi
+    }' "$results"
+}
+# verdict A B OP LIMIT: "met" when A's median over B's is below (OP <) or at most (OP <=)
+# LIMIT, else "missed".
+verdict() {
+  awk -v a="$(median "$1")" -v b="$(median "$2")" -v op="$3" -v l="$4" \
+    'BEGIN { q = a / b; print (op == "<" ? q < l : q <= l) ? "met" : "missed" }'
+}
+echo "game silent / stock program: $(ratio game stock); target at most 0.8: $(verdict game stock "<=" 0.8)"
+echo "game silent / garden: $(ratio game garden); target below 1: $(verdict game garden "<" 1)" \
+  "(alex4: $(median alex4) %)"
+echo "game with its tune / stock program: $(ratio tune stock); for information"
