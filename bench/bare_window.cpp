@@ -7,10 +7,13 @@
 
 #include <cstring>
 
+#include "Present.h"
 #include "System.h"
 
 int main(int argc, char** argv) {
   bool sleepOnly = argc > 1 && std::strcmp(argv[1], "sleep") == 0;
+  // The library's own threads, as any program on it has them.
+  LeaveToLibrary(presentAll);
   System system;
   if (system.Failure()) return 1;
   while (!key[KEY_ESC]) {

@@ -5,13 +5,14 @@
 
 #include <atomic>
 
+#include "Present.h"
 #include "System.h"
 
 namespace {
 
-constexpr int kTicksPerSecond = 90;
+constexpr int ticksPerSecond = 90;
 // The side of the square each tick moves along the buffer.
-constexpr int kMark = 4;
+constexpr int markSide = 4;
 
 std::atomic<int> due{0};
 
@@ -20,9 +21,11 @@ void CountTick() { due.fetch_add(1); }
 }  // namespace
 
 int main() {
+  // Everything the library's own way, its background thread included.
+  LeaveToLibrary(presentAll);
   System system;
   if (system.Failure()) return 1;
-  install_int_ex(CountTick, BPS_TO_TIMER(kTicksPerSecond));
+  install_int_ex(CountTick, BPS_TO_TIMER(ticksPerSecond));
   const int w = system.Scrw(), h = system.Scrh();
   BITMAP* buffer = create_bitmap(w, h);
   if (!buffer) return 1;
@@ -35,11 +38,11 @@ int main() {
     while (due.load() > 0) {
       due.fetch_sub(1);
       shade = (shade + 1) & 0xff;
-      rectfill(buffer, x, y, x + kMark - 1, y + kMark - 1, makecol(shade, 255 - shade, 128));
-      x += kMark;
+      rectfill(buffer, x, y, x + markSide - 1, y + markSide - 1, makecol(shade, 255 - shade, 128));
+      x += markSide;
       if (x >= w) {
         x = 0;
-        y = (y + kMark) % h;
+        y = (y + markSide) % h;
       }
     }
     vsync();

@@ -5,11 +5,37 @@
 #include <allegro.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #include "Game.h"
+
+// While it lives, retraces come every 200 us instead of 70 times a second,
+// counted as the library's timer thread counts them, so that frames, which
+// each wait for a retrace, follow each other at the pace of the test.
+class FastRetraces {
+ public:
+  FastRetraces()
+      : thread([this] {
+          while (!stop) {
+            ++retrace_count;
+            if (retrace_proc) retrace_proc();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+          }
+        }) {}
+  ~FastRetraces() {
+    stop = true;
+    thread.join();
+  }
+
+ private:
+  std::atomic<bool> stop{false};
+  std::thread thread;
+};
 
 class GameTest : public ::testing::Test {
  protected:

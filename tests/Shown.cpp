@@ -4,6 +4,8 @@
 #include <allegro.h>
 #include <xalleg.h>
 
+#include <cstring>
+
 namespace {
 
 Shown Read(Drawable drawable, int w, int h) {
@@ -15,10 +17,17 @@ Shown Read(Drawable drawable, int w, int h) {
     shown.w = w;
     shown.h = h;
     shown.pixels.resize(static_cast<std::size_t>(w) * h);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x)
-        shown.pixels[static_cast<std::size_t>(y) * w + x] =
-            static_cast<std::uint32_t>(XGetPixel(image, x, y));
+    for (int y = 0; y < h; ++y) {
+      std::uint32_t* row = &shown.pixels[static_cast<std::size_t>(y) * w];
+      const char* line = image->data + static_cast<std::size_t>(y) * image->bytes_per_line;
+      // The server's own layout, read directly where it is the machine's.
+      if (image->bits_per_pixel == 32 && image->byte_order == LSBFirst)
+        std::memcpy(row, line, static_cast<std::size_t>(w) * 4);
+      else if (image->bits_per_pixel == 16 && image->byte_order == LSBFirst)
+        for (int x = 0; x < w; ++x) row[x] = reinterpret_cast<const std::uint16_t*>(line)[x];
+      else
+        for (int x = 0; x < w; ++x) row[x] = static_cast<std::uint32_t>(XGetPixel(image, x, y));
+    }
     XDestroyImage(image);
   }
   XUNLOCK();

@@ -191,17 +191,7 @@ TEST_F(AllocTest, TenThousandPassesOfPlayAllocateNothing) {
   void* warm[depth];
   backtrace(warm, depth);
 
-  // Each frame waits for the library's simulated retrace, 70 a second;
-  // another thread counts retraces faster, as the library's timer thread does
-  // it, so that the passes run at the pace of rest(1).
-  std::atomic<bool> stop{false};
-  std::thread retrace([&] {
-    while (!stop) {
-      ++retrace_count;
-      if (retrace_proc) retrace_proc();
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-  });
+  auto retraces = std::make_unique<FastRetraces>();
 
   // What happened, to show that the passes played everything there is.
   int shots = 0, hits = 0, rammings = 0, returns = 0, steeredTicks = 0, fastTicks = 0;
@@ -246,8 +236,7 @@ TEST_F(AllocTest, TenThousandPassesOfPlayAllocateNothing) {
     ended = ended || game->theEnd;
   }
   counting = false;
-  stop = true;
-  retrace.join();
+  retraces.reset();
 
   EXPECT_EQ(Calls(ours, true) + Calls(ours, false) + unrecorded, 0)
       << "heap calls while the loop ran (and " << unrecorded << " not traced): " << Report(ours);
