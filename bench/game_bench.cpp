@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "Game.h"
+#include "Present.h"
 
 namespace {
 
@@ -70,16 +72,41 @@ void BM_ComposeFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ComposeFrame)->Unit(benchmark::kMicrosecond);
 
-// The copy of the back buffer to the window, which DrawFrame adds to the
-// composing; vsync's wait is left out (the X server's pace, not ours).
-void BM_BlitToScreen(benchmark::State& state) {
+// The copy of one composed frame to the screen, the game's own way (0) and
+// the library's (1): in the window, and full screen, which on a 1920 x 1080
+// screen shows it three times as large. The wait for the retrace is left out
+// (the display's pace, not ours).
+void Present(benchmark::State& state, bool fullScreen) {
+  bool library = state.range(0) != 0;
+  LeaveToLibrary(library ? unsigned(presentConversion) : 0u);
+  if (fullScreen != window->Fullscreen()) window->ToggleFullscreen();
+  PreparePresenting(window->Scrw(), window->Scrh());
+  if (library != !(PresentPartsInUse() & presentConversion)) {
+    state.SkipWithError("the game's own conversion does not hold on this screen");
+    return;
+  }
+  ReleaseAllKeys();
+  FreshWave();
+  for (int i = 0; i < 400; ++i) RunTick(*game);
+  ComposeFrame(*game);
   for (auto _ : state) {
     acquire_screen();
-    blit(game->buffer, screen, 0, 0, 0, 0, window->Scrw(), window->Scrh());
+    PresentFrame(game->buffer);
     release_screen();
   }
+  Placement at = FramePlacement();
+  state.SetLabel(std::string(library ? "library" : "own") + ", " + std::to_string(480 * at.scale) +
+                 " x " + std::to_string(360 * at.scale) + " on " + std::to_string(SCREEN_W) +
+                 " x " + std::to_string(SCREEN_H));
+  LeaveToLibrary(0);
+  if (window->Fullscreen()) window->ToggleFullscreen();
 }
-BENCHMARK(BM_BlitToScreen)->Unit(benchmark::kMicrosecond);
+
+void BM_PresentFrame(benchmark::State& state) { Present(state, false); }
+BENCHMARK(BM_PresentFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_PresentFullScreenFrame(benchmark::State& state) { Present(state, true); }
+BENCHMARK(BM_PresentFullScreenFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

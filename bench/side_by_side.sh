@@ -27,6 +27,17 @@ declare -A label=(
 )
 # The ones that quit on Esc, and must then exit with 0; the others are stopped.
 quits_on_esc=(game tune stock sleep)
+# With SUBWAVE_BENCH_PARTS set, the game also runs once with each part of its
+# own presenting left to the library: what that part saves is the difference.
+parts=()
+if [ -n "${SUBWAVE_BENCH_PARTS:-}" ]; then
+  parts=(background retrace thread conversion)
+  for part in "${parts[@]}"; do
+    names+=("$part")
+    quits_on_esc+=("$part")
+    label[$part]="subwave, the library's $part"
+  done
+fi
 declare -A pid dir
 
 # The programs other than the one with the tune have no sound device at all: no
@@ -62,6 +73,10 @@ start_all() {
   local d
   launch game "$(fresh_data)" "${silent[@]}" ALLEGRO="$build" "$SUBWAVE"
   launch tune "$(fresh_data)" "${tune[@]}" ALLEGRO="$build" "$SUBWAVE"
+  for part in "${parts[@]}"; do
+    launch "$part" "$(fresh_data)" "${silent[@]}" ALLEGRO="$build" SUBWAVE_LIBRARY_PRESENTING="$part" \
+      "$SUBWAVE"
+  done
   launch stock "$(mktemp -d "$e2e_dir/stock.XXXX")" "${silent[@]}" ALLEGRO="$build" \
     "$build/bench/subwave_stock"
   launch sleep "$(mktemp -d "$e2e_dir/sleep.XXXX")" "${silent[@]}" ALLEGRO="$build" \
@@ -186,7 +201,7 @@ load1=$(cut -d' ' -f1-3 /proc/loadavg)
 echo "== CPU side by side: ${#names[@]} programs at once on one X server," \
   "$rounds rounds of $seconds s, $settle s after the windows showed"
 echo "rounds from $first to $(date -u '+%H:%M UTC'); load average $load0 before, $load1 after"
-printf '%-28s %8s   %s\n' "% of one core" median "range over the rounds"
+printf '%-34s %8s   %s\n' "% of one core" median "range over the rounds"
 # median NAME: the median share of that program over the rounds.
 median() {
   awk -v n="$1" '$1 == n { print $3 }' "$results" | sort -g |
@@ -195,7 +210,7 @@ median() {
 for n in "${names[@]}"; do
   awk -v n="$n" '$1 == n { print $3 }' "$results" | sort -g |
     awk -v l="${label[$n]}" -v m="$(median "$n")" \
-      '{ v[NR] = $1 } END { printf "%-28s %6.2f %%   %.2f-%.2f %%\n", l, m, v[1], v[NR] }'
+      '{ v[NR] = $1 } END { printf "%-34s %6.2f %%   %.2f-%.2f %%\n", l, m, v[1], v[NR] }'
 done
 
 # ratio A B: A's median over B's, and the range of the same ratio round by round.
@@ -218,3 +233,7 @@ echo "game silent / stock program: $(ratio game stock); target at most 0.8: $(ve
 echo "game silent / garden: $(ratio game garden); target below 1: $(verdict game garden "<" 1)" \
   "(alex4: $(median alex4) %)"
 echo "game with its tune / stock program: $(ratio tune stock); for information"
+for part in "${parts[@]}"; do
+  echo "the game's own $part saves $(awk -v a="$(median "$part")" -v b="$(median game)" \
+    'BEGIN { printf "%.2f", a - b }') points of a core"
+done

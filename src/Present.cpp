@@ -50,7 +50,8 @@ bool LibraryIsTheOneMeasured() {
 // mixer every 10 ms, but wakes every 1 ms to look at the clock: about 860
 // wake-ups a second, each costing more on a virtual machine than the work.
 // This thread runs the same functions under the same lock on the same 10 ms
-// beat and sleeps in between: 0.7 points of a core less under Xvfb.
+// beat and sleeps in between: 1.6 points of a core less (SUBWAVE_BENCH_PARTS=1
+// scripts/bench, 2 GHz Xeon virtual machine, 24-bit Xvfb).
 namespace background {
 
 constexpr int maxFunctions = 16;
@@ -180,7 +181,7 @@ int Unregister(bg_func f) {
 // vsync() under X is an XSync, then rest(1) in a loop until the timer thread
 // counts the next simulated retrace: about ten wake-ups a frame. The timer
 // thread calls the retrace hook as it counts, and the wait sleeps until then:
-// 0.8 points of a core less under Xvfb.
+// 2.0 points of a core less, measured as for the thread.
 sem_t retraces;
 bool retraceHooked = false;
 
@@ -299,15 +300,21 @@ void ConvertRow(const std::uint16_t* src, std::uint32_t* dst, int n) {
 // The library converts the frame from the game's buffer into its own 16-bit
 // copy of the screen, then from that copy into the X image, and for a scaled
 // full screen stretches it first: here it is one pass from the buffer into the
-// X image, scaled as it goes. 0.55 points of a core less in the window under
-// Xvfb; at 1920 x 1080, bench/game_bench.cpp measures both.
+// X image, scaled as it goes, and a round trip to the server only when it may
+// still be reading the last frame. 1.6 points of a core less in the window,
+// measured as for the thread; bench/game_bench.cpp times one frame each way,
+// in the window and full screen at 1920 x 1080.
 std::uint32_t scaledRow[4096];
+// The request that put the last frame on the screen.
+unsigned long lastPut = 0;
 
 void PresentOwn(BITMAP* buffer) {
   XLOCK();
-  // The server has read the last frame out of the shared image before it is
-  // written again; vsync() made the same round trip.
-  XSync(_xwin.display, False);
+  // The server must have read the last frame out of the shared image before
+  // it is written again. vsync() made sure of it with a round trip every
+  // frame; the library's input thread makes one every 10 ms anyway, and after
+  // it, as after any reply, Xlib knows which requests the server has done.
+  if (LastKnownRequestProcessed(_xwin.display) < lastPut) XSync(_xwin.display, False);
   int k = placement.scale, w = frameW * k;
   for (int y = 0; y < frameH; ++y) {
     const auto* src = reinterpret_cast<const std::uint16_t*>(buffer->line[y]);
@@ -325,6 +332,7 @@ void PresentOwn(BITMAP* buffer) {
                   w * sizeof(std::uint32_t));
   }
   _xwin_window_redrawer(placement.x, placement.y, w, frameH * k);
+  lastPut = NextRequest(_xwin.display) - 1;
   XFlush(_xwin.display);
   XUNLOCK();
 }
@@ -417,7 +425,8 @@ void PrepareBackground(BITMAP* background) {
   if (leftToLibrary & presentBackground) return;
   // draw_sprite skips the mask colour; without any, blit draws the same
   // tiles, and since they cover the whole buffer the clear after each frame
-  // is work nobody sees: 1.1 points of a core less under Xvfb.
+  // is work nobody sees: 2.6 points of a core less, measured as for the
+  // background thread.
   int mask = bitmap_mask_color(background);
   for (int y = 0; y < background->h; ++y)
     for (int x = 0; x < background->w; ++x)
