@@ -246,6 +246,7 @@ void RunPass(Game& game) {
 }
 
 void ShutDown(Game& game) {
+  PrepareBackground(nullptr);
   BITMAP* bitmaps[] = {game.buffer, game.subscriberSheet, game.playerImage, game.backgroundImage};
   for (BITMAP* bmp : bitmaps)
     if (bmp) destroy_bitmap(bmp);

@@ -29,7 +29,8 @@ unsigned inUse = 0;
 Placement placement{0, 0, 1};
 int frameW = 0;
 int frameH = 0;
-bool opaqueBackground = false;
+// The background picture known to have no see-through pixel, if any.
+const BITMAP* opaqueBackground = nullptr;
 
 bool Own(PresentPart part) { return (inUse & part) != 0; }
 
@@ -50,8 +51,9 @@ bool LibraryIsTheOneMeasured() {
 // mixer every 10 ms, but wakes every 1 ms to look at the clock: about 860
 // wake-ups a second, each costing more on a virtual machine than the work.
 // This thread runs the same functions under the same lock on the same 10 ms
-// beat and sleeps in between: 1.6 points of a core less (SUBWAVE_BENCH_PARTS=1
-// scripts/bench, 2 GHz Xeon virtual machine, 24-bit Xvfb).
+// beat and sleeps in between: 1.45-1.8 points of a core less over three runs
+// of SUBWAVE_BENCH_PARTS=1 scripts/bench (a 2 GHz Xeon virtual machine, a
+// 24-bit Xvfb), where each part is left to the library alone.
 namespace background {
 
 constexpr int maxFunctions = 16;
@@ -181,7 +183,7 @@ int Unregister(bg_func f) {
 // vsync() under X is an XSync, then rest(1) in a loop until the timer thread
 // counts the next simulated retrace: about ten wake-ups a frame. The timer
 // thread calls the retrace hook as it counts, and the wait sleeps until then:
-// 2.0 points of a core less, measured as for the thread.
+// 1.9-2.2 points of a core less, measured as for the thread.
 sem_t retraces;
 bool retraceHooked = false;
 
@@ -195,6 +197,8 @@ void OnRetrace() { sem_post(&retraces); }
 // has been seen to give every one of the 65,536 pixels the library's value.
 std::uint32_t converted[1 << 16];
 bool vectorised = false;
+// One row of the frame, converted, before it is widened for a scaled screen.
+std::uint32_t scaledRow[4096];
 
 #if defined(__x86_64__) || defined(__i386__)
 #define SUBWAVE_VECTOR_CONVERSION 1
@@ -244,11 +248,16 @@ bool LearnVectorTables() {
     greenLow[i] = static_cast<std::uint8_t>(converted[(i & 7) << 5] >> 8);
     greenHigh[i] = static_cast<std::uint8_t>(converted[(i & 7) << 8] >> 8);
   }
-  static std::uint16_t every[1 << 16];
-  static std::uint32_t result[1 << 16];
-  for (int v = 0; v < (1 << 16); ++v) every[v] = static_cast<std::uint16_t>(v);
-  ConvertVector(every, result, 1 << 16);
-  return std::memcmp(result, converted, sizeof converted) == 0;
+  // A row at a time, through the scaled row's space.
+  constexpr int row = 1024;
+  static std::uint16_t values[row];
+  static_assert(sizeof scaledRow / sizeof scaledRow[0] >= row, "room for one row");
+  for (int first = 0; first < (1 << 16); first += row) {
+    for (int i = 0; i < row; ++i) values[i] = static_cast<std::uint16_t>(first + i);
+    ConvertVector(values, scaledRow, row);
+    if (std::memcmp(scaledRow, converted + first, row * sizeof scaledRow[0]) != 0) return false;
+  }
+  return true;
 }
 #endif
 
@@ -301,10 +310,9 @@ void ConvertRow(const std::uint16_t* src, std::uint32_t* dst, int n) {
 // copy of the screen, then from that copy into the X image, and for a scaled
 // full screen stretches it first: here it is one pass from the buffer into the
 // X image, scaled as it goes, and a round trip to the server only when it may
-// still be reading the last frame. 1.6 points of a core less in the window,
-// measured as for the thread; bench/game_bench.cpp times one frame each way,
+// still be reading the last frame. 1.6-1.75 points of a core less in the
+// window, measured as for the thread; bench/game_bench.cpp times one frame each way,
 // in the window and full screen at 1920 x 1080.
-std::uint32_t scaledRow[4096];
 // The request that put the last frame on the screen.
 unsigned long lastPut = 0;
 
@@ -412,7 +420,7 @@ void PreparePresenting(int gameW, int gameH) {
     inUse |= presentRetrace;
   }
   if (!(leftToLibrary & presentConversion) && ConvertedScreen() &&
-      gameW * scale <= static_cast<int>(sizeof scaledRow / sizeof scaledRow[0])) {
+      gameW <= static_cast<int>(sizeof scaledRow / sizeof scaledRow[0])) {
     LearnConversion();
     inUse |= presentConversion;
   }
@@ -421,22 +429,22 @@ void PreparePresenting(int gameW, int gameH) {
 
 void PrepareBackground(BITMAP* background) {
   inUse &= ~presentBackground;
-  opaqueBackground = false;
-  if (leftToLibrary & presentBackground) return;
+  opaqueBackground = nullptr;
+  if (!background || (leftToLibrary & presentBackground)) return;
   // draw_sprite skips the mask colour; without any, blit draws the same
   // tiles, and since they cover the whole buffer the clear after each frame
-  // is work nobody sees: 2.6 points of a core less, measured as for the
+  // is work nobody sees: 2.4-2.7 points of a core less, measured as for the
   // background thread.
   int mask = bitmap_mask_color(background);
   for (int y = 0; y < background->h; ++y)
     for (int x = 0; x < background->w; ++x)
       if (getpixel(background, x, y) == mask) return;
-  opaqueBackground = true;
+  opaqueBackground = background;
   inUse |= presentBackground;
 }
 
 void DrawTile(BITMAP* dest, BITMAP* tile, int x, int y) {
-  if (opaqueBackground)
+  if (tile == opaqueBackground)
     blit(tile, dest, 0, 0, x, y, tile->w, tile->h);
   else
     draw_sprite(dest, tile, x, y);

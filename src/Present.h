@@ -37,7 +37,7 @@ void TakeOverBackgroundThread();
 // After every screen mode the game sets, with the game's own size: where the
 // picture goes on the screen, and which of the game's own ways hold there.
 void PreparePresenting(int gameW, int gameH);
-// Once the background picture is loaded.
+// Once the background picture is loaded; null once it is released.
 void PrepareBackground(BITMAP* background);
 
 // Draws one background tile, as draw_sprite would.
@@ -45,7 +45,8 @@ void DrawTile(BITMAP* dest, BITMAP* tile, int x, int y);
 // Waits for the display's next retrace, as vsync() does.
 void WaitForRetrace();
 // Copies the frame to the screen, which is acquired, and leaves the buffer as
-// the next frame needs it: cleared, unless the background covers it anyway.
+// the next frame needs it: cleared, unless the prepared background, drawn
+// first in every frame, covers it anyway.
 void PresentFrame(BITMAP* buffer);
 
 // Where the screen shows the game's picture: its top-left corner, and how many

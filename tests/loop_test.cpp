@@ -4,9 +4,12 @@
 #include <chrono>
 #include <thread>
 
+#include "Desktop.h"
 #include "GameFixture.h"
 #include "Present.h"
 #include "Shown.h"
+// After the test framework, whose names Xlib's macros would spoil.
+#include <xalleg.h>
 
 namespace {
 
@@ -46,6 +49,31 @@ TEST_F(LoopTest, F4QuitsLikeEsc) {
   Hold(KEY_F4);
   RunPass(*game);
   EXPECT_TRUE(game->quit);
+}
+
+// The title bar's close button, as a window manager presses it: the quit
+// step reads it like Esc, the rest of the batch and one frame still run.
+TEST_F(LoopTest, TheCloseButtonQuitsLikeEsc) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = _xwin.wm_window;
+  event.xclient.message_type = XInternAtom(_xwin.display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(_xwin.display, "WM_DELETE_WINDOW", False));
+  XLOCK();
+  XSendEvent(_xwin.display, _xwin.wm_window, False, NoEventMask, &event);
+  XFlush(_xwin.display);
+  XUNLOCK();
+  // The library's input thread reads it within 10 ms.
+  for (int waited = 0; !QuitRequested() && waited < 1000; ++waited) rest(1);
+  ASSERT_TRUE(QuitRequested());
+  counter = 3;
+  RunPass(*game);
+  ForgetCloseRequest();
+  EXPECT_TRUE(game->quit);
+  EXPECT_EQ(game->gameTime, 3.0);
+  EXPECT_EQ(counter, 0);
+  ExpectFramePresented();
 }
 
 TEST_F(LoopTest, NothingDueDrawsTheSameFrameAndRunsNoTick) {

@@ -1,7 +1,9 @@
 // The player's ship under the keys, and the background that slides against it.
+#include <string>
 #include <vector>
 
 #include "GameFixture.h"
+#include "Present.h"
 
 namespace {
 
@@ -179,6 +181,59 @@ TEST_F(BackgroundTest, EachTileCornerIsTruncatedTowardZeroOnItsOwn) {
     EXPECT_EQ(Pixel(200, c.column + 1), firstRow) << "y offset " << c.offset;
   }
 }
+
+// Background pictures of the game's size and larger, opaque or with
+// see-through pixels: every pixel of the buffer shows the last tile drawn over
+// it, at the corners the offsets give, through its see-through pixels the
+// tile before.
+struct TilingCase {
+  const char* name;
+  int w, h;
+  bool seeThrough;
+  bool prepared;  // as the game's own background, which the game may blit
+};
+
+class TilingTest : public GameTest, public ::testing::WithParamInterface<TilingCase> {};
+
+TEST_P(TilingTest, EveryPixelShowsTheLastTileDrawnOverIt) {
+  const TilingCase& c = GetParam();
+  BITMAP* picture = create_bitmap(c.w, c.h);
+  for (int y = 0; y < c.h; ++y)
+    for (int x = 0; x < c.w; ++x) putpixel(picture, x, y, makecol(x * 5, y * 3, x + y));
+  int mask = bitmap_mask_color(picture);
+  if (c.seeThrough)
+    for (int y = 0; y < c.h; y += 7) hline(picture, 0, y, c.w - 1, mask);
+  if (c.prepared) PrepareBackground(picture);
+  for (float offset : {-247.5f, 0.0f, 100.25f}) {
+    clear_bitmap(game->buffer);
+    DrawBackground(game->buffer, picture, &game->system, offset, offset / 2);
+    int differing = 0;
+    for (int by = 0; by < 360; ++by)
+      for (int bx = 0; bx < 480; ++bx) {
+        int want = 0;
+        for (int row = -1; row <= 1; ++row)
+          for (int col = -1; col <= 1; ++col) {
+            int tx = bx - static_cast<int>(col * 480 - static_cast<double>(offset));
+            int ty = by - static_cast<int>(row * 360 - static_cast<double>(offset / 2));
+            if (tx < 0 || ty < 0 || tx >= c.w || ty >= c.h) continue;
+            if (getpixel(picture, tx, ty) != mask) want = getpixel(picture, tx, ty);
+          }
+        differing += Pixel(bx, by) != want;
+      }
+    EXPECT_EQ(differing, 0) << "offset " << offset;
+  }
+  PrepareBackground(game->backgroundImage);
+  destroy_bitmap(picture);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, TilingTest,
+    ::testing::Values(TilingCase{"GameSize", 480, 360, false, false},
+                      TilingCase{"GameSizeBlitted", 480, 360, false, true},
+                      TilingCase{"Larger", 600, 400, false, false},
+                      TilingCase{"LargerBlitted", 600, 400, false, true},
+                      TilingCase{"LargerSeeThrough", 600, 400, true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PlayerTest, TheFrameShowsTheShipOverTheBackground) {
   Ticks(1);

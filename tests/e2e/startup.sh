@@ -53,6 +53,22 @@ d=$(fresh_data)
 expect_refusal "$d" '"space.bmp"' empty
 echo "ok: an empty file"
 
+# A background picture larger than the window tiles; a smaller one is refused
+# with its size.
+d=$(fresh_data)
+convert "$d/space.bmp" -resize '600x400!' "BMP3:$d/space.bmp"
+start_game "$d"
+wait_window subwave 10 >/dev/null || fail "a larger background: no game window: $(cat "$d/stderr.txt")"
+sleep 0.5
+press Escape
+wait_exit 2
+[ "$status" = 0 ] || fail "a larger background: exit status $status: $(cat "$d/stderr.txt")"
+echo "ok: a 600 x 400 background is played with"
+d=$(fresh_data)
+convert "$d/space.bmp" -resize '479x360!' "BMP3:$d/space.bmp"
+expect_refusal "$d" '"space.bmp"' "479 x 360 pixels" "at least 480 x 360"
+echo "ok: a 479 x 360 background is refused with its size"
+
 # Without a display there is no message box, only the message.
 d=$(fresh_data)
 (cd "$d" && env -u DISPLAY "$SUBWAVE" 2>"$d/stderr.txt")
