@@ -56,14 +56,16 @@ void Lose(const char* what) {
 // may call Xlib, which holds its lock while it calls us.
 int OnXError(Display*, XErrorEvent* error) {
   bool window = error->error_code == BadWindow || error->error_code == BadDrawable;
-  Lose(window ? "the game's window was closed under it" : "the X server refused the game a request");
+  Lose(window ? "the game's window was closed under it"
+              : "the X server refused the game a request");
   return 0;
 }
 
 // The connection itself is gone: no X call can succeed again and the library's
 // shutdown would make them, so the process ends here, from this thread.
 int OnXConnectionLost(Display*) {
-  static const char line[] = "subwave: the connection to the X display was lost; the game has stopped\n";
+  static const char line[] =
+      "subwave: the connection to the X display was lost; the game has stopped\n";
   ssize_t written = write(STDERR_FILENO, line, sizeof line - 1);
   (void)written;
   _exit(1);

@@ -21,8 +21,9 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 void PrintStats(const Game& game, long frames, double seconds) {
   char own[64];
   DescribePresentParts(PresentPartsInUse(), own, sizeof own);
-  std::fprintf(stderr, "subwave: %.0f ticks run, %d due, %ld frames in %.3f s; presenting by the game: %s\n",
-               game.gameTime, counter.load(), frames, seconds, own);
+  std::fprintf(
+      stderr, "subwave: %.0f ticks run, %d due, %ld frames in %.3f s; presenting by the game: %s\n",
+      game.gameTime, counter.load(), frames, seconds, own);
 }
 
 }  // namespace
@@ -76,7 +77,8 @@ int main(int, char**) {
     return 1;
   }
   ShutDown(game);
-  if (game.screenLost) return Refuse("the screen mode could not be set again; the game has stopped");
+  if (game.screenLost)
+    return Refuse("the screen mode could not be set again; the game has stopped");
   // Asked to quit by a signal: the status a shell expects of it.
   if (int signal = QuitSignal()) return 128 + signal;
   return 0;

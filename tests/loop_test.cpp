@@ -59,7 +59,8 @@ TEST_F(LoopTest, TheCloseButtonQuitsLikeEsc) {
   event.xclient.window = _xwin.wm_window;
   event.xclient.message_type = XInternAtom(_xwin.display, "WM_PROTOCOLS", False);
   event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<long>(XInternAtom(_xwin.display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[0] =
+      static_cast<long>(XInternAtom(_xwin.display, "WM_DELETE_WINDOW", False));
   XLOCK();
   XSendEvent(_xwin.display, _xwin.wm_window, False, NoEventMask, &event);
   XFlush(_xwin.display);

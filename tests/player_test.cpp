@@ -226,14 +226,13 @@ TEST_P(TilingTest, EveryPixelShowsTheLastTileDrawnOverIt) {
   destroy_bitmap(picture);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pictures, TilingTest,
-    ::testing::Values(TilingCase{"GameSize", 480, 360, false, false},
-                      TilingCase{"GameSizeBlitted", 480, 360, false, true},
-                      TilingCase{"Larger", 600, 400, false, false},
-                      TilingCase{"LargerBlitted", 600, 400, false, true},
-                      TilingCase{"LargerSeeThrough", 600, 400, true, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Pictures, TilingTest,
+                         ::testing::Values(TilingCase{"GameSize", 480, 360, false, false},
+                                           TilingCase{"GameSizeBlitted", 480, 360, false, true},
+                                           TilingCase{"Larger", 600, 400, false, false},
+                                           TilingCase{"LargerBlitted", 600, 400, false, true},
+                                           TilingCase{"LargerSeeThrough", 600, 400, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PlayerTest, TheFrameShowsTheShipOverTheBackground) {
   Ticks(1);

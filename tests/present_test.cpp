@@ -1,12 +1,13 @@
 // Frames as the X server shows them: the game's own ways of presenting give
 // the library's picture, frame for frame, and F5's full screen fills the
 // screen by whole pixels, centred on black.
+#include "Present.h"
+
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "GameFixture.h"
-#include "Present.h"
 #include "Shown.h"
 // After the test framework, whose names Xlib's macros would spoil.
 #include <xalleg.h>
