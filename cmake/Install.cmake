@@ -20,6 +20,9 @@ add_custom_target(subwave_icons ALL DEPENDS ${icon_files})
 add_dependencies(subwave_icons subwave_data)
 
 install(TARGETS subwave RUNTIME DESTINATION ${SUBWAVE_INSTALL_LIB})
+# allegro.cfg beside the binary, where Allegro looks for it; the game makes
+# the index of the freepats patches itself when it starts.
+install(FILES ${CMAKE_BINARY_DIR}/allegro.cfg DESTINATION ${SUBWAVE_INSTALL_LIB})
 list(TRANSFORM SUBWAVE_CONTENT_FILES PREPEND ${CMAKE_BINARY_DIR}/data/ OUTPUT_VARIABLE content_files)
 install(FILES ${content_files} DESTINATION ${SUBWAVE_INSTALL_DATA})
 foreach(size ${SUBWAVE_ICON_SIZES})
@@ -40,27 +43,7 @@ install(CODE "
   configure_file(\"${PROJECT_SOURCE_DIR}/packaging/subwave.desktop.in\"
                  \"${stage}/applications/subwave.desktop\" @ONLY)
 
-  # allegro.cfg beside the binary, where Allegro looks for it, naming the
-  # freepats patch index that the same script writes for the build.
-  execute_process(COMMAND sh \"${PROJECT_SOURCE_DIR}/tools/write-sound-config.sh\"
-                          \"${stage}/sound\" \"${stage}/sound/patches\" \"${SUBWAVE_FREEPATS_CFG}\"
-                  RESULT_VARIABLE failed)
-  if(failed)
-    message(FATAL_ERROR \"The sound configuration could not be written\")
-  endif()
-  file(READ \"${stage}/sound/allegro.cfg\" cfg)
-  string(REGEX REPLACE \"patches = [^\\n]*\"
-         \"patches = \${CMAKE_INSTALL_PREFIX}/${SUBWAVE_INSTALL_LIB}/patches/default.cfg\" cfg \"\${cfg}\")
-  file(WRITE \"${stage}/sound/allegro.cfg\" \"\${cfg}\")
-
   file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/bin\" TYPE PROGRAM FILES \"${stage}/bin/subwave\")
   file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/share/applications\" TYPE FILE
        FILES \"${stage}/applications/subwave.desktop\")
-  file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${SUBWAVE_INSTALL_LIB}\" TYPE FILE
-       FILES \"${stage}/sound/allegro.cfg\")
-  # Without freepats there is no patch index, and the game plays without music.
-  if(EXISTS \"${stage}/sound/patches/default.cfg\")
-    file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${SUBWAVE_INSTALL_LIB}/patches\" TYPE FILE
-         FILES \"${stage}/sound/patches/default.cfg\")
-  endif()
 ")

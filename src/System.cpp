@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "Music.h"
+
 System::System() {
   fullscreen = false;
   scrw = 480;
@@ -35,6 +37,7 @@ void System::Init() {
   install_keyboard();
   install_timer();
   install_mouse();
+  ConfigureMusic();
   // No sound device means a silent game, not a failed one.
   install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, nullptr);
   install_joystick(JOY_TYPE_AUTODETECT);
