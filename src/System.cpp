@@ -15,6 +15,7 @@
 #include <cstdlib>
 
 #include "Desktop.h"
+#include "Music.h"
 #include "Present.h"
 
 namespace {
@@ -85,6 +86,7 @@ void System::Init() {
 #ifdef SUBWAVE_WITH_ALSA
   snd_lib_error_set_handler(IgnoreAlsaComplaint);
 #endif
+  ConfigureMusic();
   // No sound device means a silent game, not a failed one.
   if (install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, nullptr) != 0 || !digi_driver ||
       digi_driver->id == DIGI_NONE) {

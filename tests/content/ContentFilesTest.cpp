@@ -19,7 +19,9 @@
 #include <vector>
 
 #include "MidiFile.h"
+#include "Music.h"
 #include "Roster.h"
+#include "TempDir.h"
 #include "WavFile.h"
 
 namespace {
@@ -45,23 +47,6 @@ int RunProgram(std::vector<std::string> args) {
 }
 
 int Generate(const std::string& dir) { return RunProgram({SUBWAVE_CONTENT_TOOL, dir}); }
-
-std::string ReadText(const std::string& path) {
-  std::vector<uint8_t> b = ReadBytes(path);
-  return std::string(b.begin(), b.end());
-}
-
-class TempDir {
- public:
-  TempDir() {
-    std::string name = (std::filesystem::temp_directory_path() / "subwave-content-XXXXXX").string();
-    path = mkdtemp(name.data()) ? name : "";
-  }
-  ~TempDir() {
-    if (!path.empty()) std::filesystem::remove_all(path);
-  }
-  std::string path;
-};
 
 class Allegro : public ::testing::Test {
  protected:
@@ -362,19 +347,13 @@ TEST_F(Allegro, SoundsAreShortCleanAndLoud) {
   }
 }
 
-// The patch index that write-sound-config.sh makes for Allegro's DIGMID synth
-// from freepats: programs counted from one, the drums in a multipatch block.
-TEST(SoundConfig, PatchIndexFindsEveryInstrumentOfTheTune) {
+// The index of the freepats patches that the game makes for Allegro's DIGMID
+// synth: programs counted from one, the drums in a multipatch block, and an
+// existing patch file for every instrument and drum the tune plays.
+TEST(PatchIndex, FindsEveryInstrumentOfTheTune) {
   if (!ReadFreepats().found) GTEST_SKIP() << SUBWAVE_FREEPATS_CFG << " is not installed";
-  TempDir dir;
-  ASSERT_EQ(RunProgram({"sh", SUBWAVE_SOUND_CONFIG, dir.path, dir.path + "/patches", SUBWAVE_FREEPATS_CFG}), 0);
-  std::string cfg = ReadText(dir.path + "/allegro.cfg");
-  EXPECT_NE(cfg.find("[sound]"), std::string::npos);
-  EXPECT_NE(cfg.find("midi_card = DIGI\n"), std::string::npos);
-  EXPECT_NE(cfg.find("patches = " + dir.path + "/patches/default.cfg\n"), std::string::npos) << cfg;
-
   std::map<int, std::string> tones, drums;
-  std::istringstream index(ReadText(dir.path + "/patches/default.cfg"));
+  std::istringstream index(MakePatchIndex(SUBWAVE_FREEPATS_CFG));
   std::string line;
   bool inDrums = false;
   while (std::getline(index, line)) {
@@ -406,17 +385,6 @@ TEST(SoundConfig, PatchIndexFindsEveryInstrumentOfTheTune) {
     if (n.channel != 9) continue;
     EXPECT_TRUE(named(drums[n.pitch], n.pitch)) << "drum " << n.pitch << ": " << drums[n.pitch];
   }
-}
-
-// Without freepats the game still starts, with its sound effects and no music:
-// the configuration must not insist on a synth that has no patches.
-TEST(SoundConfig, WithoutFreepatsLeavesTheMidiDriverToAllegro) {
-  TempDir dir;
-  ASSERT_EQ(RunProgram({"sh", SUBWAVE_SOUND_CONFIG, dir.path, dir.path + "/patches", dir.path + "/none.cfg"}), 0);
-  std::string cfg = ReadText(dir.path + "/allegro.cfg");
-  EXPECT_NE(cfg.find("[sound]"), std::string::npos);
-  EXPECT_EQ(cfg.find("midi_card"), std::string::npos) << cfg;
-  EXPECT_EQ(cfg.find("patches ="), std::string::npos) << cfg;
 }
 
 }  // namespace

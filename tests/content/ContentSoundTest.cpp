@@ -1,5 +1,5 @@
 // The tune and the sound effects heard as a player hears them: played through
-// Allegro with the build's allegro.cfg into a private PulseAudio sink, recorded.
+// Allegro, set up as the game sets it up, into a private PulseAudio sink, recorded.
 #include <allegro.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "Music.h"
+#include "TempDir.h"
 #include "WavFile.h"
 
 namespace {
@@ -61,9 +63,12 @@ class Sound : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     // The game finds allegro.cfg beside its binary; this test finds it here.
+    // The patch index it makes goes to a cache of the test's own.
     setenv("ALLEGRO", SUBWAVE_BUILD_DIR, 1);
+    setenv("XDG_CACHE_HOME", SUBWAVE_RECORDINGS, 1);
     ASSERT_EQ(allegro_init(), 0) << allegro_error;
     ASSERT_EQ(install_timer(), 0);
+    ConfigureMusic(SUBWAVE_FREEPATS_CFG);
     ASSERT_EQ(install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, nullptr), 0) << allegro_error;
     ASSERT_NE(digi_driver->id, DIGI_NONE);
   }
@@ -100,7 +105,8 @@ TEST_F(Sound, TuneIsHeardAllTheWayThroughAndAcrossTheLoop) {
   if (!freepats) GTEST_SKIP() << "no freepats patches, so no music";
   std::fclose(freepats);
   ASSERT_NE(midi_driver, nullptr);
-  ASSERT_EQ(midi_driver->id, MIDI_DIGMID) << "allegro.cfg should pick the software synth";
+  ASSERT_EQ(midi_driver->id, MIDI_DIGMID)
+      << "the game sets up the software synth when freepats is there";
 
   MIDI* tune = load_midi(FindData("RPGMXP-Negative01.mid").c_str());
   ASSERT_NE(tune, nullptr);
@@ -142,32 +148,39 @@ TEST_F(Sound, TuneIsHeardAllTheWayThroughAndAcrossTheLoop) {
   destroy_midi(tune);
 }
 
-// A machine without freepats gets a configuration that names no synth: the
-// game's sound starts all the same, with its effects and without music.
-TEST_F(Sound, WithoutFreepatsTheEffectsStillPlay) {
-  std::string dir = std::string(SUBWAVE_RECORDINGS) + "/no-freepats";
-  std::string script = std::string("sh ") + SUBWAVE_SOUND_CONFIG + " " + dir + " " + dir + "/patches " + dir + "/none.cfg";
-  ASSERT_EQ(std::system(script.c_str()), 0);
-  remove_sound();
-  unsetenv("ALLEGRO");
-  set_config_file((dir + "/allegro.cfg").c_str());
-  ASSERT_EQ(install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, nullptr), 0) << allegro_error;
-  EXPECT_NE(digi_driver->id, DIGI_NONE);
-  EXPECT_EQ(midi_driver->id, MIDI_NONE);
+// Without a patch set the game's sound starts all the same, with its effects
+// and without music, also when allegro.cfg insists on the DIGMID synth.
+TEST_F(Sound, WithoutPatchesTheEffectsStillPlay) {
+  const char* configs[] = {"[sound]\n",
+                           "[sound]\nmidi_card = DIGI\npatches = /nonexistent/default.cfg\n"};
+  for (const char* config : configs) {
+    SCOPED_TRACE(config);
+    TempDir dir;
+    std::FILE* cfg = std::fopen((dir.path + "/allegro.cfg").c_str(), "w");
+    ASSERT_NE(cfg, nullptr);
+    std::fputs(config, cfg);
+    std::fclose(cfg);
+    remove_sound();
+    set_config_file((dir.path + "/allegro.cfg").c_str());
+    EXPECT_EQ(ConfigureMusic(dir.path + "/no-freepats.cfg").source, MusicSetup::Source::kNone);
+    ASSERT_EQ(install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, nullptr), 0) << allegro_error;
+    EXPECT_NE(digi_driver->id, DIGI_NONE);
+    EXPECT_EQ(midi_driver->id, MIDI_NONE);
 
-  MIDI* tune = load_midi(FindData("RPGMXP-Negative01.mid").c_str());
-  ASSERT_NE(tune, nullptr);
-  EXPECT_EQ(play_midi(tune, TRUE), 0);
-  SAMPLE* shot = load_sample(FindData("RPGM2k-dark6.wav").c_str());
-  ASSERT_NE(shot, nullptr);
-  Recorder recorder("no-freepats-shot");
-  play_sample(shot, 255, 128, 1000, 0);
-  rest(600);
-  WavFile heard = recorder.Stop();
-  EXPECT_GT(heard.MeasureRms(0, heard.CountFrames()), audible);
-  stop_midi();
-  destroy_midi(tune);
-  destroy_sample(shot);
+    MIDI* tune = load_midi(FindData("RPGMXP-Negative01.mid").c_str());
+    ASSERT_NE(tune, nullptr);
+    EXPECT_EQ(play_midi(tune, TRUE), 0);
+    SAMPLE* shot = load_sample(FindData("RPGM2k-dark6.wav").c_str());
+    ASSERT_NE(shot, nullptr);
+    Recorder recorder("no-patches-shot");
+    play_sample(shot, 255, 128, 1000, 0);
+    rest(600);
+    WavFile heard = recorder.Stop();
+    EXPECT_GT(heard.MeasureRms(0, heard.CountFrames()), audible);
+    stop_midi();
+    destroy_midi(tune);
+    destroy_sample(shot);
+  }
 }
 
 }  // namespace

@@ -273,3 +273,33 @@ record() {
   echo "the recorder did not start" >&2
   return 1
 }
+
+# play_heard NAME DATA COMMAND...: starts the game with COMMAND from an empty
+# directory of its own, sees its ship (drawn from the pictures in DATA), lets
+# it play for two seconds and quits it with Esc, recording the sound all the
+# while; fails unless it quits with 0, leaves that directory empty and its
+# tune is heard. Sets tune_rms to the tune's RMS level. Each call has a sound
+# server of its own, which it stops.
+play_heard() {
+  local name=$1 data=$2 rec="$e2e_dir/$1.wav" from="$e2e_dir/$1.from" end
+  shift 2
+  start_pulse || fail "$name: PulseAudio did not start"
+  record "$rec" || fail "$name: no recording"
+  mkdir -p "$from"
+  (cd "$from" && exec "$@" 2>"$e2e_dir/$name.stderr") &
+  game_pid=$!
+  wait_window subwave 10 >/dev/null || fail "$name: no window: $(cat "$e2e_dir/$name.stderr")"
+  end=$((SECONDS + 10))
+  until [ "$(ship_at "$(snap "$name")" "$data")" = "16 180" ]; do
+    [ $SECONDS -lt $end ] || fail "$name: no ship at 16 180"
+    sleep 0.1
+  done
+  sleep 2
+  press Escape
+  wait_exit 5
+  [ "$status" = 0 ] || fail "$name: exit status $status: $(cat "$e2e_dir/$name.stderr")"
+  stop_helpers
+  [ -z "$(ls -A "$from")" ] || fail "$name: the game wrote into the directory it was started from: $(ls -A "$from")"
+  tune_rms=$("$PROBE" levels "$rec" 250 | awk '{ s += $2 * $2; n++ } END { printf "%.4f", n ? sqrt(s / n) : 0 }')
+  awk -v r="$tune_rms" 'BEGIN { exit !(r > 0.01) }' || fail "$name: the tune is not heard (RMS $tune_rms)"
+}

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the asset fuzz targets with clang++ in a directory of their own, or
 # runs one of them for a bounded time; any report or hang fails the run.
-#   run-fuzz.sh build BUILD_DIR
+#   run-fuzz.sh build BUILD_DIR [CLANG++]
 #   run-fuzz.sh run BUILD_DIR bitmap|sample|midi SECONDS [GAME_DATA_DIR]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -9,7 +9,7 @@ mode=${1:?mode}
 build=${2:?build directory}
 
 if [ "$mode" = build ]; then
-  compiler=$(command -v clang++ || command -v clang++-14 || true)
+  compiler=${3:-$(command -v clang++ || true)}
   if [ -z "$compiler" ]; then
     echo "run-fuzz.sh: clang++ is not installed" >&2
     exit 1

@@ -1,0 +1,31 @@
+# The Debian package, made from an install to /usr: cpack -G DEB in the build
+# directory writes subwave_<version>_<architecture>.deb.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME subwave)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# The launcher, the menu entry and the manual page are written for the prefix
+# that the install step is given: installed through DESTDIR, they name /usr
+# and not the directory that cpack stages the package in.
+set(CPACK_SET_DESTDIR ON)
+set(CPACK_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The libraries that the binary links, as dpkg-shlibdeps finds them.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS freepats)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(SUBWAVE_MAINTAINER "Subwave developers <subwave@example.org>" CACHE STRING
+  "The Debian package's maintainer, as Name <address>")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${SUBWAVE_MAINTAINER})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "keyboard shoot-'em-up with an ice-cream cone")
+# The long description as dpkg shows it: lines of under 80 characters.
+set(CPACK_PACKAGE_DESCRIPTION "Steer an ice-cream cone through a window of drifting stars and
+fire single shots at a procession of 102 enemies, each an avatar with its
+user handle printed above it. A shot that hits scores a point; ramming an
+enemy costs one. Hold Enter to make the row fly past fast.
+
+A tune loops while you play; it needs the freepats General MIDI patches.")
+include(CPack)

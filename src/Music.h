@@ -1,0 +1,36 @@
+// Where the tune's instruments come from: before the sound starts, the library's
+// DIGMID synthesizer is given a patch set, or the music is left out.
+#pragma once
+
+#include <string>
+
+struct MusicSetup {
+  enum class Source {
+    kConfigured,  // allegro.cfg names a patch set that is there
+    kMade,        // an index of the freepats patches, made at this start
+    kOtherSynth,  // allegro.cfg chooses a MIDI driver other than DIGMID
+    kNone,        // no patch set anywhere: sound effects only
+  };
+  Source source;
+  // The patch set DIGMID plays; empty unless configured or made.
+  std::string patches;
+};
+
+// Sets the library's [sound] midi_card and patches, in memory only; called
+// after install_allegro and before install_sound. The patch set is the one
+// allegro.cfg names when it exists, else an index of the freepats patches
+// that TIMIDITY_CONFIG lists (by default Debian's), else none, so that an
+// explicit DIGMID without patches does not cost the sound effects too.
+MusicSetup ConfigureMusic();
+MusicSetup ConfigureMusic(const std::string& timidityConfig);
+
+// The patches a TiMidity configuration lists (bank 0 and drum set 0) as an
+// index for DIGMID, with absolute paths to the files that exist. Empty when
+// the configuration cannot be read or none of its patch files is there.
+std::string MakePatchIndex(const std::string& timidityConfig);
+
+// Keeps INDEX as patches.cfg in the user's cache directory, subwave/ under
+// $XDG_CACHE_HOME or ~/.cache, writing only when it differs from what is
+// there; where the cache cannot be written, in a private temporary directory
+// removed at exit. Returns the file's path, or empty when nowhere would do.
+std::string StorePatchIndex(const std::string& index);
