@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr char kIndexName[] = "patches.cfg";
+constexpr char indexName[] = "patches.cfg";
 
 bool Exists(const std::string& path) {
   struct stat st;
@@ -107,7 +107,7 @@ std::string CacheDirectory() {
 std::string temporaryDirectory;
 
 void RemoveTemporaryDirectory() {
-  std::remove((temporaryDirectory + "/" + kIndexName).c_str());
+  std::remove((temporaryDirectory + "/" + indexName).c_str());
   rmdir(temporaryDirectory.c_str());
 }
 
@@ -162,11 +162,11 @@ std::string MakePatchIndex(const std::string& timidityConfig) {
 
 std::string StorePatchIndex(const std::string& index) {
   std::string cache = CacheDirectory();
-  if (!cache.empty() && MakeDirectories(cache) && WriteIfChanged(cache + "/" + kIndexName, index))
-    return cache + "/" + kIndexName;
+  if (!cache.empty() && MakeDirectories(cache) && WriteIfChanged(cache + "/" + indexName, index))
+    return cache + "/" + indexName;
   std::string temporary = MakeTemporaryDirectory();
-  if (!temporary.empty() && WriteIfChanged(temporary + "/" + kIndexName, index))
-    return temporary + "/" + kIndexName;
+  if (!temporary.empty() && WriteIfChanged(temporary + "/" + indexName, index))
+    return temporary + "/" + indexName;
   return "";
 }
 
@@ -178,19 +178,19 @@ MusicSetup ConfigureMusic(const std::string& timidityConfig) {
   // must stay as it was installed.
   override_config_data("", 0);
   int card = get_config_id("sound", "midi_card", MIDI_AUTODETECT);
-  if (card != MIDI_AUTODETECT && card != MIDI_DIGMID) return {MusicSetup::Source::kOtherSynth, ""};
+  if (card != MIDI_AUTODETECT && card != MIDI_DIGMID) return {MusicSetup::Source::otherSynth, ""};
 
   const char* named = get_config_string("sound", "patches", nullptr);
-  MusicSetup setup{MusicSetup::Source::kConfigured, named ? named : ""};
+  MusicSetup setup{MusicSetup::Source::configured, named ? named : ""};
   if (setup.patches.empty() || !Exists(setup.patches)) {
     std::string index = MakePatchIndex(timidityConfig);
-    setup = {MusicSetup::Source::kMade, index.empty() ? "" : StorePatchIndex(index)};
+    setup = {MusicSetup::Source::made, index.empty() ? "" : StorePatchIndex(index)};
   }
   if (setup.patches.empty()) {
     // DIGMID chosen without patches fails to install, and takes the sound
     // effects down with it.
     set_config_id("sound", "midi_card", MIDI_NONE);
-    return {MusicSetup::Source::kNone, ""};
+    return {MusicSetup::Source::none, ""};
   }
   set_config_string("sound", "patches", setup.patches.c_str());
   set_config_id("sound", "midi_card", MIDI_DIGMID);

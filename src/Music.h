@@ -6,10 +6,10 @@
 
 struct MusicSetup {
   enum class Source {
-    kConfigured,  // allegro.cfg names a patch set that is there
-    kMade,        // an index of the freepats patches, made at this start
-    kOtherSynth,  // allegro.cfg chooses a MIDI driver other than DIGMID
-    kNone,        // no patch set anywhere: sound effects only
+    configured,  // allegro.cfg names a patch set that is there
+    made,        // an index of the freepats patches, made at this start
+    otherSynth,  // allegro.cfg chooses a MIDI driver other than DIGMID
+    none,        // no patch set anywhere: sound effects only
   };
   Source source;
   // The patch set DIGMID plays; empty unless configured or made.
@@ -18,9 +18,10 @@ struct MusicSetup {
 
 // Sets the library's [sound] midi_card and patches, in memory only; called
 // after install_allegro and before install_sound. The patch set is the one
-// allegro.cfg names when it exists, else an index of the freepats patches
-// that TIMIDITY_CONFIG lists (by default Debian's), else none, so that an
-// explicit DIGMID without patches does not cost the sound effects too.
+// allegro.cfg names when it exists, else an index of the freepats patches in
+// their TiMidity list (Debian's freepats.cfg unless the build names another in
+// SUBWAVE_FREEPATS_CFG), else none, so that an explicit DIGMID without
+// patches does not cost the sound effects too.
 MusicSetup ConfigureMusic();
 MusicSetup ConfigureMusic(const std::string& timidityConfig);
 

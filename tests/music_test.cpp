@@ -191,19 +191,19 @@ TEST_F(Choice, PicksTheConfiguredPatchesOrMakesThemOrPlaysNoMusic) {
     const char* patches;
   } cases[] = {
       {"an index that allegro.cfg names and that is there", "[sound]\npatches = @/other/lead.pat\n",
-       "", MusicSetup::Source::kConfigured, MIDI_DIGMID, "@/other/lead.pat"},
+       "", MusicSetup::Source::configured, MIDI_DIGMID, "@/other/lead.pat"},
       {"a named index that is gone, made again from freepats",
        "[sound]\nmidi_card = DIGI\npatches = @/gone/default.cfg\n", freepats,
-       MusicSetup::Source::kMade, MIDI_DIGMID, "@/cache/subwave/patches.cfg"},
-      {"nothing named, made from freepats", "", freepats, MusicSetup::Source::kMade, MIDI_DIGMID,
+       MusicSetup::Source::made, MIDI_DIGMID, "@/cache/subwave/patches.cfg"},
+      {"nothing named, made from freepats", "", freepats, MusicSetup::Source::made, MIDI_DIGMID,
        "@/cache/subwave/patches.cfg"},
-      {"no freepats", "[sound]\n", "", MusicSetup::Source::kNone, MIDI_NONE, ""},
+      {"no freepats", "[sound]\n", "", MusicSetup::Source::none, MIDI_NONE, ""},
       {"DIGMID named without patches and no freepats", "[sound]\nmidi_card = DIGI\n", "",
-       MusicSetup::Source::kNone, MIDI_NONE, ""},
-      {"freepats removed, its TiMidity list left behind", "", removed, MusicSetup::Source::kNone,
+       MusicSetup::Source::none, MIDI_NONE, ""},
+      {"freepats removed, its TiMidity list left behind", "", removed, MusicSetup::Source::none,
        MIDI_NONE, ""},
       {"another MIDI driver named", "[sound]\nmidi_card = OSS\npatches = @/gone/default.cfg\n",
-       freepats, MusicSetup::Source::kOtherSynth, AL_ID('O', 'S', 'S', ' '), "@/gone/default.cfg"},
+       freepats, MusicSetup::Source::otherSynth, AL_ID('O', 'S', 'S', ' '), "@/gone/default.cfg"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -218,7 +218,7 @@ TEST_F(Choice, PicksTheConfiguredPatchesOrMakesThemOrPlaysNoMusic) {
     EXPECT_EQ(setup.source, c.source);
     EXPECT_EQ(get_config_id("sound", "midi_card", MIDI_AUTODETECT), c.midiCard);
     EXPECT_EQ(get_config_string("sound", "patches", ""), Under(c.patches));
-    if (setup.source == MusicSetup::Source::kMade) {
+    if (setup.source == MusicSetup::Source::made) {
       EXPECT_EQ(setup.patches, Under(c.patches));
       EXPECT_EQ(ReadText(setup.patches), MakePatchIndex(timidity));
     }

@@ -162,7 +162,7 @@ TEST_F(Sound, WithoutPatchesTheEffectsStillPlay) {
     std::fclose(cfg);
     remove_sound();
     set_config_file((dir.path + "/allegro.cfg").c_str());
-    EXPECT_EQ(ConfigureMusic(dir.path + "/no-freepats.cfg").source, MusicSetup::Source::kNone);
+    EXPECT_EQ(ConfigureMusic(dir.path + "/no-freepats.cfg").source, MusicSetup::Source::none);
     ASSERT_EQ(install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, nullptr), 0) << allegro_error;
     EXPECT_NE(digi_driver->id, DIGI_NONE);
     EXPECT_EQ(midi_driver->id, MIDI_NONE);
