@@ -75,11 +75,13 @@ void System::Init() {
   // The keyboard goes in before the timer, as the library asks. Without
   // either, Esc would never be read.
   if (install_keyboard() != 0) {
-    failure = "the keyboard could not be installed";
+    failure = "the keyboard could not be installed, and without it the game could not be quit";
     return;
   }
   if (install_timer() != 0) {
-    failure = "the timer could not be installed";
+    failure =
+        "the timer could not be installed (the system refused the game a thread), and without it "
+        "the game would not move";
     return;
   }
   install_mouse();
