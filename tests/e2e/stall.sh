@@ -47,7 +47,7 @@ expected=$(awk -v s="$seconds" 'BEGIN {printf "%d", s * 90}')
   fail "$ran ticks run in $seconds s, wanted $expected"
 echo "ok: stopped for 5 s, caught up ($ran ticks in $seconds s), playing, Esc quits with 0"
 
-# On F5 this X server lets the game take the whole screen, its picture centred
+# On F5 the game takes the whole screen, its picture scaled by whole pixels and centred
 # on black; it plays on there, and the next press brings back the window.
 d=$(fresh_data)
 start_game "$d"
