@@ -34,6 +34,22 @@ const BITMAP* opaqueBackground = nullptr;
 
 bool Own(PresentPart part) { return (inUse & part) != 0; }
 
+void Advance(timespec& t, long ns) {
+  t.tv_nsec += ns;
+  t.tv_sec += t.tv_nsec / 1'000'000'000;
+  t.tv_nsec %= 1'000'000'000;
+}
+
+// The library's own copy of the frame to the screen, scaled by stretch_blit
+// on a full screen larger than the game.
+void CopyToScreen(BITMAP* buffer) {
+  if (placement.scale == 1)
+    blit(buffer, screen, 0, 0, placement.x, placement.y, frameW, frameH);
+  else
+    stretch_blit(buffer, screen, 0, 0, frameW, frameH, placement.x, placement.y,
+                 frameW * placement.scale, frameH * placement.scale);
+}
+
 // The game's own ways stand in for code of Allegro 4.4.3 under X, read and
 // measured there; any other library keeps its own ways.
 bool LibraryIsTheOneMeasured() {
@@ -67,12 +83,6 @@ pthread_cond_t tick;     // on the monotonic clock: the next beat, or stopping
 pthread_cond_t enabled;  // the main thread let the functions run again
 int disabled = 0;
 bool running = false;
-
-void Advance(timespec& t, long ns) {
-  t.tv_nsec += ns;
-  t.tv_sec += t.tv_nsec / 1'000'000'000;
-  t.tv_nsec %= 1'000'000'000;
-}
 
 bool Before(const timespec& a, const timespec& b) {
   return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
@@ -459,9 +469,7 @@ void WaitForRetrace() {
     }
     timespec until;
     clock_gettime(CLOCK_REALTIME, &until);
-    until.tv_nsec += 100'000'000;
-    until.tv_sec += until.tv_nsec / 1'000'000'000;
-    until.tv_nsec %= 1'000'000'000;
+    Advance(until, 100'000'000);
     while (sem_timedwait(&retraces, &until) != 0 && errno == EINTR) {
     }
     return;
@@ -476,11 +484,7 @@ void PresentFrame(BITMAP* buffer) {
     PresentOwn(buffer);
   else
 #endif
-      if (placement.scale == 1)
-    blit(buffer, screen, 0, 0, placement.x, placement.y, frameW, frameH);
-  else
-    stretch_blit(buffer, screen, 0, 0, frameW, frameH, placement.x, placement.y,
-                 frameW * placement.scale, frameH * placement.scale);
+    CopyToScreen(buffer);
   if (!opaqueBackground) clear_bitmap(buffer);
 }
 

@@ -68,15 +68,15 @@ int main(int, char**) {
   // A signal from here on ends the process at once.
   BeginShutdown();
   if (stats) PrintStats(game, passes, SecondsSince(timerStart));
-  if (const char* lost = DisplayLost()) {
+  const char* lost = DisplayLost();
+  if (lost) {
     // Nobody can see a message box any more; the library's own shutdown gets
     // half a second before the process ends without it.
     std::fprintf(stderr, "subwave: %s; the game has stopped\n", lost);
     EndWithin(0.5, 1);
-    ShutDown(game);
-    return 1;
   }
   ShutDown(game);
+  if (lost) return 1;
   if (game.screenLost)
     return Refuse("the screen mode could not be set again; the game has stopped");
   // Asked to quit by a signal: the status a shell expects of it.
