@@ -1,0 +1,52 @@
+// What the parts of presenting share: the frame's placement, the guard that
+// lets the game's own ways stand in for the library's, and each part's entry.
+#pragma once
+
+#include <allegro.h>
+#ifdef ALLEGRO_WITH_XWINDOWS
+#include <xalleg.h>
+#endif
+
+#include <ctime>
+
+#include "Present.h"
+
+#if defined(ALLEGRO_WITH_XWINDOWS) && defined(ALLEGRO_MULTITHREADED)
+#define SUBWAVE_OWN_PRESENTING 1
+#endif
+
+namespace present {
+
+// The game's frame size and where it goes on the screen, set at each mode.
+extern Placement placement;
+extern int frameW;
+extern int frameH;
+
+// Whether the library is the one the game's own ways were written against.
+bool LibraryIsTheOneMeasured();
+
+// t moved on by ns nanoseconds.
+void Advance(timespec& t, long ns);
+
+#ifdef SUBWAVE_OWN_PRESENTING
+// The background thread (Thread.cpp): installs the game's own in the
+// library's table, before the library starts.
+void InstallThread();
+
+// The retrace wait (Retrace.cpp): hooks the library's retrace counter once.
+void HookRetrace();
+void WaitForHookedRetrace();
+
+// The conversion (Conversion.cpp): whether this screen is one the game
+// converts for itself; learns the conversion there.
+bool PrepareConversion();
+void PresentConverted(BITMAP* buffer);
+#endif
+
+// The background tiles (Tiles.cpp): the picture drawn by blit when it has no
+// see-through pixel (null to forget it); whether the prepared one is drawn so,
+// covering the whole frame, so that the clear after it can go.
+bool PrepareTiles(BITMAP* background);
+bool BackgroundCoversFrame();
+
+}  // namespace present

@@ -1,0 +1,149 @@
+// Presenting a frame, the library's way or the game's own where the library's
+// code is the cost: which parts are in use, where the picture goes, and the
+// routing of each step to its part. Each of the game's ways keeps the picture
+// and the retrace it is shown at, and falls back to the library's way wherever
+// the condition it relies on does not hold, or the library is not the one it
+// was written against.
+#include "Present.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "Parts.h"
+
+namespace present {
+
+Placement placement{0, 0, 1};
+int frameW = 0;
+int frameH = 0;
+
+void Advance(timespec& t, long ns) {
+  t.tv_nsec += ns;
+  t.tv_sec += t.tv_nsec / 1'000'000'000;
+  t.tv_nsec %= 1'000'000'000;
+}
+
+// The game's own ways stand in for code of Allegro 4.4.3 under X, read and
+// measured there; any other library keeps its own ways.
+bool LibraryIsTheOneMeasured() {
+#if defined(ALLEGRO_WITH_XWINDOWS) && ALLEGRO_VERSION == 4 && ALLEGRO_SUB_VERSION == 4
+  return std::strncmp(allegro_id, "Allegro 4.4.3,", 14) == 0;
+#else
+  return false;
+#endif
+}
+
+}  // namespace present
+
+namespace {
+
+using present::frameH;
+using present::frameW;
+using present::placement;
+
+unsigned leftToLibrary = 0;
+unsigned inUse = 0;
+
+bool Own(PresentPart part) { return (inUse & part) != 0; }
+
+// The library's own copy of the frame to the screen, scaled by stretch_blit
+// on a full screen larger than the game.
+void CopyToScreen(BITMAP* buffer) {
+  if (placement.scale == 1)
+    blit(buffer, screen, 0, 0, placement.x, placement.y, frameW, frameH);
+  else
+    stretch_blit(buffer, screen, 0, 0, frameW, frameH, placement.x, placement.y,
+                 frameW * placement.scale, frameH * placement.scale);
+}
+
+const struct {
+  const char* name;
+  unsigned part;
+} partNames[] = {{"background", presentBackground},
+                 {"retrace", presentRetrace},
+                 {"thread", presentThread},
+                 {"conversion", presentConversion}};
+
+}  // namespace
+
+unsigned PresentPartsNamed(const char* names) {
+  unsigned parts = 0;
+  for (const char* at = names; *at;) {
+    std::size_t n = std::strcspn(at, ",");
+    if (n == 3 && std::strncmp(at, "all", 3) == 0) parts |= presentAll;
+    for (const auto& known : partNames)
+      if (std::strlen(known.name) == n && std::strncmp(at, known.name, n) == 0) parts |= known.part;
+    at += n;
+    if (*at == ',') ++at;
+  }
+  return parts;
+}
+
+void DescribePresentParts(unsigned parts, char* out, std::size_t size) {
+  std::size_t used = 0;
+  out[0] = '\0';
+  for (const auto& known : partNames)
+    if ((parts & known.part) && used < size)
+      used += std::snprintf(out + used, size - used, "%s%s", used ? "," : "", known.name);
+  if (used == 0) std::snprintf(out, size, "none");
+}
+
+void LeaveToLibrary(unsigned parts) { leftToLibrary = parts; }
+
+unsigned PresentPartsInUse() { return inUse; }
+
+void TakeOverBackgroundThread() {
+#ifdef SUBWAVE_OWN_PRESENTING
+  if ((leftToLibrary & presentThread) || !present::LibraryIsTheOneMeasured() ||
+      !_bg_man_pthreads.multi_threaded)
+    return;
+  present::InstallThread();
+  inUse |= presentThread;
+#endif
+}
+
+void PreparePresenting(int gameW, int gameH) {
+  frameW = gameW;
+  frameH = gameH;
+  int scale = std::max(1, std::min(SCREEN_W / gameW, SCREEN_H / gameH));
+  placement = {(SCREEN_W - gameW * scale) / 2, (SCREEN_H - gameH * scale) / 2, scale};
+  inUse &= ~(presentRetrace | presentConversion);
+#ifdef SUBWAVE_OWN_PRESENTING
+  if (!present::LibraryIsTheOneMeasured()) return;
+  if (!(leftToLibrary & presentRetrace) && _timer_installed) {
+    present::HookRetrace();
+    inUse |= presentRetrace;
+  }
+  if (!(leftToLibrary & presentConversion) && present::PrepareConversion())
+    inUse |= presentConversion;
+#endif
+}
+
+void PrepareBackground(BITMAP* background) {
+  inUse &= ~presentBackground;
+  if (present::PrepareTiles((leftToLibrary & presentBackground) ? nullptr : background))
+    inUse |= presentBackground;
+}
+
+void WaitForRetrace() {
+#ifdef SUBWAVE_OWN_PRESENTING
+  if (Own(presentRetrace)) {
+    present::WaitForHookedRetrace();
+    return;
+  }
+#endif
+  vsync();
+}
+
+void PresentFrame(BITMAP* buffer) {
+#ifdef SUBWAVE_OWN_PRESENTING
+  if (Own(presentConversion))
+    present::PresentConverted(buffer);
+  else
+#endif
+    CopyToScreen(buffer);
+  if (!present::BackgroundCoversFrame()) clear_bitmap(buffer);
+}
+
+Placement FramePlacement() { return placement; }
