@@ -72,7 +72,8 @@ std::string LoadPictures(Game& game) {
   // A larger background tiles all the same, each tile drawn over the last.
   if (game.backgroundImage->w < game.system.Scrw() || game.backgroundImage->h < game.system.Scrh())
     return SizeFailure("space.bmp", game.backgroundImage, "at least 480 x 360");
-  PrepareBackground(game.backgroundImage);
+  PrepareBackground(game.backgroundImage,
+                    BackgroundCoversEveryFrame(game.backgroundImage, &game.system));
   return "";
 }
 
@@ -246,7 +247,7 @@ void RunPass(Game& game) {
 }
 
 void ShutDown(Game& game) {
-  PrepareBackground(nullptr);
+  PrepareBackground(nullptr, false);
   BITMAP* bitmaps[] = {game.buffer, game.subscriberSheet, game.playerImage, game.backgroundImage};
   for (BITMAP* bmp : bitmaps)
     if (bmp) destroy_bitmap(bmp);
@@ -294,4 +295,18 @@ void DrawBackground(BITMAP* dest, BITMAP* background, const System* system, floa
     for (int col = -1; col <= 1; ++col)
       DrawTile(dest, background, static_cast<int>(col * sw - static_cast<double>(offsetX)),
                static_cast<int>(row * sh - static_cast<double>(offsetY)));
+}
+
+bool BackgroundCoversEveryFrame(const BITMAP* background, const System* system) {
+  // UpdateOffset's reach for any ship strictly inside the playfield: from half
+  // a screen and half the field left of (above) it to the field's far edge
+  // less half a screen.
+  double sw = system->Scrw(), sh = system->Scrh();
+  double minX = -0.5 * fieldW - 0.5 * sw, maxX = fieldW - 0.5 * sw;
+  double minY = -0.5 * fieldH - 0.5 * sh, maxY = fieldH - 0.5 * sh;
+  // The tiles, a screen apart and at least a screen in size, leave no gap, and
+  // reach the frame's edges while the offset stays within a screen before the
+  // background's start and the background's size after it.
+  return background->w >= sw && background->h >= sh && minX >= -sw && maxX <= background->w &&
+         minY >= -sh && maxY <= background->h;
 }

@@ -79,3 +79,8 @@ bool Collision(const Hobo* first, const Hobo* second);
 void UpdateOffset(float* offsetX, float* offsetY, const Hobo* player, const System* system);
 void DrawBackground(BITMAP* dest, BITMAP* background, const System* system, float offsetX,
                     float offsetY);
+// Whether the tiles of this background cover the whole frame at every offset
+// the camera can take: the player stays inside the playfield, so the camera
+// never shows past the background's edge. Only then may the frame go without
+// the clear after it, as presenting does with a background it can blit.
+bool BackgroundCoversEveryFrame(const BITMAP* background, const System* system);

@@ -12,10 +12,6 @@ namespace {
 // One step of acceleration or drag: the double nearest 0.1, not the float.
 constexpr double velocityStep = 0.1;
 
-// The playfield's size, fixed here rather than read from the screen.
-constexpr int fieldW = 480;
-constexpr int fieldH = 360;
-
 // Float to pixel: truncation toward zero, so -0.5 and 0.5 both land on 0.
 int Pixel(double v) { return static_cast<int>(v); }
 

@@ -6,6 +6,11 @@
 
 struct BITMAP;
 
+// The playfield's size, fixed here rather than read from the screen: a ship
+// moves strictly inside it.
+constexpr int fieldW = 480;
+constexpr int fieldH = 360;
+
 class Hobo {
  public:
   Hobo();

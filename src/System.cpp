@@ -44,6 +44,26 @@ bool HasFullscreenMode(int w, int h) {
 #endif
 }
 
+// The desktop's size now, at every switch to full screen. The library asks
+// Xlib, which keeps the size the screen had when the game connected; after a
+// monitor change or xrandr the root window's size is the server's, and Xlib is
+// told of it, as it is where a program follows RandR's notices.
+void ReadDesktopSize(int* w, int* h) {
+#ifdef ALLEGRO_WITH_XWINDOWS
+  Window root;
+  int x, y;
+  unsigned gw, gh, border, depth;
+  if (_xwin.display && XGetGeometry(_xwin.display, DefaultRootWindow(_xwin.display), &root, &x, &y,
+                                    &gw, &gh, &border, &depth)) {
+    Screen* s = DefaultScreenOfDisplay(_xwin.display);
+    s->width = *w = static_cast<int>(gw);
+    s->height = *h = static_cast<int>(gh);
+    return;
+  }
+#endif
+  if (get_desktop_resolution(w, h) != 0) *w = *h = 0;
+}
+
 }  // namespace
 
 System::System() {
@@ -114,6 +134,7 @@ bool System::SetMode() {
     // size, not its full-screen-only card. Today's displays have no such mode:
     // then the desktop's own size, which the picture fills by whole pixels.
     set = ownSizeFullscreen && set_gfx_mode(GFX_AUTODETECT, scrw, scrh, 0, 0) == 0;
+    if (!set) ReadDesktopSize(&desktopW, &desktopH);
     if (!set && desktopW >= scrw && desktopH >= scrh)
       set = set_gfx_mode(GFX_AUTODETECT_FULLSCREEN, desktopW, desktopH, 0, 0) == 0;
   }

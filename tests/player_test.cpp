@@ -167,6 +167,32 @@ TEST_F(BackgroundTest, WholeNumberOffsetsPutEveryTileExactlyAScreenApart) {
   EXPECT_EQ(Pixel(100, 1), nextToLastRow);
 }
 
+// The rule that lets a frame go without the clear after it: wherever the ship
+// can be, the camera leaves no pixel of the frame without a tile; and a
+// background smaller than the screen does not count on it.
+TEST_F(BackgroundTest, WhereverTheShipCanBeTheTilesCoverTheFrame) {
+  ASSERT_TRUE(BackgroundCoversEveryFrame(tile, &game->system));
+  Hobo& ship = game->player;
+  int lastFrame = makecol(255, 0, 255);
+  const float nearLeft = 0.01f, nearRight = fieldW - ship.W() - 0.01f;
+  const float nearTop = 0.01f, nearBottom = fieldH - ship.H() - 0.01f;
+  for (float x : {nearLeft, nearRight})
+    for (float y : {nearTop, nearBottom}) {
+      ship.Place(x, y);
+      float ox, oy;
+      UpdateOffset(&ox, &oy, &ship, &game->system);
+      clear_to_color(game->buffer, lastFrame);
+      DrawBackground(game->buffer, tile, &game->system, ox, oy);
+      int uncovered = 0;
+      for (int by = 0; by < 360; ++by)
+        for (int bx = 0; bx < 480; ++bx) uncovered += Pixel(bx, by) == lastFrame;
+      EXPECT_EQ(uncovered, 0) << "the ship at " << x << ", " << y;
+    }
+  BITMAP* narrow = create_bitmap(400, 360);
+  EXPECT_FALSE(BackgroundCoversEveryFrame(narrow, &game->system));
+  destroy_bitmap(narrow);
+}
+
 struct MiddleColumnCase {
   float offset;
   int column;
@@ -203,7 +229,7 @@ TEST_P(TilingTest, EveryPixelShowsTheLastTileDrawnOverIt) {
   int mask = bitmap_mask_color(picture);
   if (c.seeThrough)
     for (int y = 0; y < c.h; y += 7) hline(picture, 0, y, c.w - 1, mask);
-  if (c.prepared) PrepareBackground(picture);
+  if (c.prepared) PrepareBackground(picture, BackgroundCoversEveryFrame(picture, &game->system));
   for (float offset : {-247.5f, 0.0f, 100.25f}) {
     clear_bitmap(game->buffer);
     DrawBackground(game->buffer, picture, &game->system, offset, offset / 2);
@@ -222,7 +248,8 @@ TEST_P(TilingTest, EveryPixelShowsTheLastTileDrawnOverIt) {
       }
     EXPECT_EQ(differing, 0) << "offset " << offset;
   }
-  PrepareBackground(game->backgroundImage);
+  PrepareBackground(game->backgroundImage,
+                    BackgroundCoversEveryFrame(game->backgroundImage, &game->system));
   destroy_bitmap(picture);
 }
 

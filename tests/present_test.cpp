@@ -1,6 +1,7 @@
 // Frames as the X server shows them: the game's own ways of presenting give
-// the library's picture, frame for frame, and F5's full screen fills the
-// screen by whole pixels, centred on black.
+// the library's picture, frame for frame, wherever the library's is right, and
+// the right colours where it is not; F5's full screen fills the screen by
+// whole pixels, centred on black, at the screen's size of the moment.
 #include "Present.h"
 
 #include <cstdlib>
@@ -14,6 +15,32 @@
 
 namespace {
 
+// What presenting does on a server of each depth the game can meet.
+struct DepthCase {
+  int depth;
+  // The game writes the X image itself: the library converts the frame there.
+  bool converted;
+  // The library's colours are right, so the game's must be the library's.
+  bool libraryRight;
+  // How far a field may be from the game's colour, in 8-bit levels: 0 for
+  // exactly the game's pixel; half a level of 5 bits, and Allegro's rounding,
+  // where the game rounds to the server's 5-5-5; a whole level of the 3-3-2
+  // colour map where the library truncates to it.
+  int tolerance;
+};
+const DepthCase depths[] = {{8, false, true, 85},
+                            {15, true, false, 5},
+                            {16, false, true, 0},
+                            {24, true, true, 0},
+                            {30, true, true, 0}};
+
+const DepthCase& ThisServer() {
+  for (const DepthCase& d : depths)
+    if (d.depth == ServerDepth()) return d;
+  ADD_FAILURE() << "no case for a " << ServerDepth() << "-bit server";
+  return depths[3];
+}
+
 class PresentTest : public GameTest {
  protected:
   void TearDown() override {
@@ -26,7 +53,7 @@ class PresentTest : public GameTest {
   void Present(unsigned leftToLibrary) {
     LeaveToLibrary(leftToLibrary);
     PreparePresenting(480, 360);
-    PrepareBackground(game->backgroundImage);
+    PrepareBackground(game->backgroundImage, true);
   }
 
   // One press of F5, as the player makes it.
@@ -38,15 +65,17 @@ class PresentTest : public GameTest {
   }
 
   // A game played from its start by a script of held keys, with the digest
-  // of every frame as the window shows it.
-  std::vector<std::uint64_t> PlayScript() {
+  // of every frame as the window shows it, and how many pixels of every
+  // seventh frame show another colour than the frame composed.
+  std::vector<std::uint64_t> PlayScript(int* wrong) {
     ShutDown(*game);
     std::srand(seed);
     game = std::make_unique<Game>(*system);
     EXPECT_EQ(StartUp(*game), "");
-    PrepareBackground(game->backgroundImage);
     FastRetraces retraces;
     std::vector<std::uint64_t> frames;
+    *wrong = 0;
+    int tolerance = ThisServer().tolerance;
     int ticks = 0;
     for (int pass = 0; ticks < 3000; ++pass) {
       // Fire while climbing, sink into the wave, then let it fly past to the
@@ -61,72 +90,150 @@ class PresentTest : public GameTest {
       counter = due;
       ticks += due;
       RunPass(*game);
-      frames.push_back(ShownInWindow(480, 360).Digest());
+      Shown shown = ShownInWindow(480, 360);
+      frames.push_back(shown.Digest());
+      if (pass % 7 == 0) {
+        ComposeFrame(*game);
+        *wrong += DifferingFromFrame(shown, game->buffer, 0, 0, 1, tolerance);
+      }
     }
     EXPECT_TRUE(game->theEnd) << "the script reaches the end screen";
     return frames;
   }
 };
 
-TEST_F(PresentTest, EveryFrameOfAScriptedGameIsTheLibrarysOwn) {
+TEST_F(PresentTest, EveryFrameOfAScriptedGameIsTheLibrarysOwnWhereTheLibrarysIsRight) {
+  const DepthCase& server = ThisServer();
+  SCOPED_TRACE(std::to_string(server.depth) + "-bit server");
+  int libraryWrong = 0, ourWrong = 0;
   Present(presentAll);
-  std::vector<std::uint64_t> library = PlayScript();
+  std::vector<std::uint64_t> library = PlayScript(&libraryWrong);
   Present(0);
   unsigned own = PresentPartsInUse();
-  std::vector<std::uint64_t> ours = PlayScript();
+  std::vector<std::uint64_t> ours = PlayScript(&ourWrong);
   EXPECT_TRUE(own & presentBackground);
   EXPECT_TRUE(own & presentRetrace);
-  // Only a server of another depth than the game's needs converting.
-  if (_xwin.window_depth != 16) {
-    EXPECT_TRUE(own & presentConversion);
+  EXPECT_EQ((own & presentConversion) != 0, server.converted);
+  if (server.libraryRight) {
+    ASSERT_EQ(ours.size(), library.size());
+    int differing = 0, first = -1;
+    for (std::size_t i = 0; i < ours.size(); ++i)
+      if (ours[i] != library[i] && differing++ == 0) first = static_cast<int>(i);
+    EXPECT_EQ(differing, 0) << "of " << ours.size() << " frames, the first at frame " << first;
+  } else {
+    // The library's colours fail the check that the game's pass.
+    EXPECT_GT(libraryWrong, 0);
   }
-  ASSERT_EQ(ours.size(), library.size());
-  int differing = 0, first = -1;
-  for (std::size_t i = 0; i < ours.size(); ++i)
-    if (ours[i] != library[i] && differing++ == 0) first = static_cast<int>(i);
-  EXPECT_EQ(differing, 0) << "of " << ours.size() << " frames, the first at frame " << first;
+  EXPECT_EQ(ourWrong, 0);
 }
 
 // The scale F5's full screen must take on the screens the tests run on.
 struct ScreenCase {
   int w, h, scale;
 };
-const ScreenCase screens[] = {{1024, 768, 2}, {1920, 1080, 3}};
+const ScreenCase screens[] = {{960, 720, 2}, {1024, 768, 2}, {1920, 1080, 3}};
 
-TEST_F(PresentTest, FullScreenFillsTheScreenByWholePixelsAndF5ComesBack) {
-  int w = DisplayWidth(_xwin.display, _xwin.screen), h = DisplayHeight(_xwin.display, _xwin.screen);
-  const ScreenCase* expected = nullptr;
-  for (const ScreenCase& s : screens)
-    if (s.w == w && s.h == h) expected = &s;
-  ASSERT_NE(expected, nullptr) << "no expected scale for a " << w << " x " << h << " screen";
-  int k = expected->scale, x = (w - 480 * k) / 2, y = (h - 360 * k) / 2;
-  for (unsigned left : {0u, unsigned(presentAll)}) {
-    SCOPED_TRACE(left ? "the library's way" : "the game's way");
-    LeaveToLibrary(left);
-    Ticks(200);
-    PressF5();
-    ASSERT_TRUE(game->system.Fullscreen());
-    RunPass(*game);
-    Placement at = FramePlacement();
-    EXPECT_EQ(at.scale, k);
-    EXPECT_EQ(at.x, x);
-    EXPECT_EQ(at.y, y);
-    Shown shown = ShownOnScreen();
-    ComposeFrame(*game);
-    EXPECT_EQ(DifferingFromFrame(shown, game->buffer, x, y, k), 0);
-    EXPECT_EQ(LitOutsideFrame(shown, x, y, 480 * k, 360 * k), 0);
+class FullScreenTest : public PresentTest {
+ protected:
+  // F5 to the full screen and back, each presented the game's way and the
+  // library's: the picture where the screen's size puts it, nothing lit
+  // around it, and the window as it was.
+  void ExpectFullScreenAndBack() {
+    int w, h;
+    ScreenSize(&w, &h);
+    const ScreenCase* expected = nullptr;
+    for (const ScreenCase& s : screens)
+      if (s.w == w && s.h == h) expected = &s;
+    ASSERT_NE(expected, nullptr) << "no expected scale for a " << w << " x " << h << " screen";
+    int k = expected->scale, x = (w - 480 * k) / 2, y = (h - 360 * k) / 2;
+    int tolerance = ThisServer().tolerance;
+    for (unsigned left : {0u, unsigned(presentAll)}) {
+      SCOPED_TRACE(left ? "the library's way" : "the game's way");
+      // The library's colours, where they are wrong, are not the game's to check.
+      bool colours = !left || ThisServer().libraryRight;
+      LeaveToLibrary(left);
+      Ticks(200);
+      PressF5();
+      ASSERT_TRUE(game->system.Fullscreen());
+      RunPass(*game);
+      Placement at = FramePlacement();
+      EXPECT_EQ(at.scale, k);
+      EXPECT_EQ(at.x, x);
+      EXPECT_EQ(at.y, y);
+      Shown shown = ShownOnScreen();
+      ComposeFrame(*game);
+      if (colours) {
+        EXPECT_EQ(DifferingFromFrame(shown, game->buffer, x, y, k, tolerance), 0);
+      }
+      EXPECT_EQ(LitOutsideFrame(shown, x, y, 480 * k, 360 * k), 0);
 
-    PressF5();
-    ASSERT_FALSE(game->system.Fullscreen());
-    RunPass(*game);
-    XWindowAttributes window;
-    XGetWindowAttributes(_xwin.display, _xwin.window, &window);
-    EXPECT_EQ(window.width, 480);
-    EXPECT_EQ(window.height, 360);
-    shown = ShownInWindow(480, 360);
-    ComposeFrame(*game);
-    EXPECT_EQ(DifferingFromFrame(shown, game->buffer, 0, 0, 1), 0);
+      PressF5();
+      ASSERT_FALSE(game->system.Fullscreen());
+      RunPass(*game);
+      XWindowAttributes window;
+      XGetWindowAttributes(_xwin.display, _xwin.window, &window);
+      EXPECT_EQ(window.width, 480);
+      EXPECT_EQ(window.height, 360);
+      shown = ShownInWindow(480, 360);
+      ComposeFrame(*game);
+      if (colours) {
+        EXPECT_EQ(DifferingFromFrame(shown, game->buffer, 0, 0, 1, tolerance), 0);
+      }
+    }
   }
+};
+
+TEST_F(FullScreenTest, FillsTheScreenByWholePixelsAndF5ComesBack) { ExpectFullScreenAndBack(); }
+
+// A monitor changed in play: the full screen takes the screen's new size, not
+// the one the game started on, and shows the whole picture.
+TEST_F(FullScreenTest, FollowsTheScreenMadeSmallerInPlay) {
+  int w, h;
+  ScreenSize(&w, &h);
+  const char* smaller = w == 1920 ? "1024x768" : "960x720";
+  std::string shrink = std::string("xrandr --fb ") + smaller + " >/dev/null 2>&1";
+  std::string restore =
+      "xrandr --fb " + std::to_string(w) + "x" + std::to_string(h) + " >/dev/null 2>&1";
+  // xrandr complains of the output it cannot fit, and resizes the screen.
+  if (std::system("command -v xrandr >/dev/null") != 0) GTEST_SKIP() << "no xrandr";
+  [[maybe_unused]] int ignored = std::system(shrink.c_str());
+  int nw, nh;
+  ScreenSize(&nw, &nh);
+  ASSERT_NE(nw, w) << "the server did not change its size";
+  ExpectFullScreenAndBack();
+  ignored = std::system(restore.c_str());
+}
+
+// Where the library's X state does not read back as the game's ways expect,
+// as after a rebuild of the library with other options, they stand aside.
+// The server holding the window elsewhere than the library recorded is such
+// a difference.
+TEST_F(PresentTest, AWindowWhereTheLibraryDoesNotHaveItLeavesPresentingToTheLibrary) {
+  const DepthCase& server = ThisServer();
+  XLOCK();
+  XReparentWindow(_xwin.display, _xwin.window, DefaultRootWindow(_xwin.display), 0, 0);
+  XSync(_xwin.display, False);
+  XUNLOCK();
+  Present(0);
+  unsigned own = PresentPartsInUse();
+  EXPECT_FALSE(own & presentRetrace);
+  EXPECT_FALSE(own & presentConversion);
+  EXPECT_TRUE(own & presentBackground);
+  // The library's frames, in the library's colours where those are right.
+  for (int frame = 0; frame < 3 && server.libraryRight; ++frame) {
+    Ticks(30);
+    DrawFrame(*game);
+    Shown shown = ShownInWindow(480, 360);
+    ComposeFrame(*game);
+    EXPECT_EQ(DifferingFromFrame(shown, game->buffer, 0, 0, 1, server.tolerance), 0);
+  }
+
+  XLOCK();
+  XReparentWindow(_xwin.display, _xwin.window, _xwin.wm_window, 0, 0);
+  XSync(_xwin.display, False);
+  XUNLOCK();
+  Present(0);
+  EXPECT_TRUE(PresentPartsInUse() & presentRetrace);
 }
 
 }  // namespace

@@ -19,16 +19,22 @@ using present::frameH;
 using present::frameW;
 using present::placement;
 
-// What the library's own conversion makes of every 16-bit pixel on this
-// screen. The frame's copy looks pixels up here, or computes sixteen at a time
-// where the library's values have the shape its C routine gives them: red and
-// blue widened to 8 bits by repeating their top bits, green the sum of a part
-// for the pixel's low byte and one for its high byte. That is used only once it
-// has been seen to give every one of the 65,536 pixels the library's value.
+// The server's pixel for every 16-bit pixel of the game, for a 32-bit X image
+// as the library's own conversion makes it, learnt from the library, or for a
+// 16-bit one as the visual's masks ask, computed: the library hands a 5-5-5
+// visual the raw 5-6-5 pixels. The 32-bit copy computes sixteen pixels at a
+// time where the library's values have the shape its C routine gives them:
+// red and blue widened to 8 bits by repeating their top bits, green the sum of
+// a part for the pixel's low byte and one for its high byte. That is used only
+// once it has been seen to give every one of the 65,536 pixels the library's.
 std::uint32_t converted[1 << 16];
+std::uint16_t computed[1 << 16];
 bool vectorised = false;
 // One row of the frame, converted, before it is widened for a scaled screen.
 std::uint32_t scaledRow[4096];
+std::uint16_t scaledRow16[4096];
+// Which X image the game writes on this screen: 32 or 16 bits a pixel.
+int imageBits = 0;
 
 #if defined(__x86_64__) || defined(__i386__)
 #define SUBWAVE_VECTOR_CONVERSION 1
@@ -91,17 +97,23 @@ bool LearnVectorTables() {
 }
 #endif
 
-// Whether this screen is the library's 16-bit copy of a 32-bit X image, which
-// the library converts on every copy to the screen; the game then writes the X
-// image itself and leaves the copy alone.
-bool ConvertedScreen() {
-  return gfx_driver &&
-         (gfx_driver->id == GFX_XWINDOWS || gfx_driver->id == GFX_XWINDOWS_FULLSCREEN) &&
-         bitmap_color_depth(screen) == 16 && _xwin.ximage && _xwin.ximage->bits_per_pixel == 32 &&
-         _xwin.fast_visual_depth == 32 && !_xwin.matching_formats && _xwin.screen_to_buffer &&
-         _xwin.buffer_line && _xwin.screen_line && _xwin.scroll_x == 0 && _xwin.scroll_y == 0 &&
-         _xwin.virtual_width == SCREEN_W && _xwin.virtual_height == SCREEN_H &&
-         (1 << 16) <= SCREEN_W * SCREEN_H;
+// The X image's bits a pixel where the library converts the game's 16-bit
+// screen into it on every copy, through its own copy of the screen, and the
+// game can write it instead: 32 where it learns the library's conversion, 16
+// on a true-colour visual whose masks it converts for; 0 elsewhere (an 8-bit
+// server's colour map, 24-bit pixels), which the library keeps.
+int ConvertedImageBits() {
+  if (bitmap_color_depth(screen) != 16 || _xwin.matching_formats || !_xwin.screen_to_buffer ||
+      !_xwin.buffer_line || !_xwin.screen_line || _xwin.scroll_x != 0 || _xwin.scroll_y != 0 ||
+      _xwin.virtual_width != SCREEN_W || _xwin.virtual_height != SCREEN_H)
+    return 0;
+  if (_xwin.ximage->bits_per_pixel == 32 && _xwin.fast_visual_depth == 32 &&
+      (1 << 16) <= SCREEN_W * SCREEN_H)
+    return 32;
+  if (_xwin.ximage->bits_per_pixel == 16 && _xwin.fast_visual_depth == 16 && _xwin.visual &&
+      _xwin.visual->c_class == TrueColor)
+    return 16;
+  return 0;
 }
 
 // Runs every 16-bit value through the library's own conversion for this
@@ -110,6 +122,9 @@ bool ConvertedScreen() {
 // window meanwhile: the X lock keeps the library's redraws out.
 void LearnConversion() {
   XLOCK();
+  // The pattern goes through the shared image, which the server may still be
+  // reading for the picture the mode set put there.
+  XSync(_xwin.display, False);
   int rows = ((1 << 16) + SCREEN_W - 1) / SCREEN_W;
   for (int v = 0; v < (1 << 16); ++v)
     reinterpret_cast<std::uint16_t*>(_xwin.screen_line[v / SCREEN_W])[v % SCREEN_W] =
@@ -125,6 +140,33 @@ void LearnConversion() {
 #endif
 }
 
+// One of the game's colour fields, of `bits` bits, rounded to the server's
+// field under mask; false where the mask is not one run of bits.
+bool Field(unsigned long mask, int value, int bits, std::uint32_t* out) {
+  if (mask == 0) return false;
+  int shift = 0, width = 0;
+  while (!(mask >> shift & 1)) ++shift;
+  while (shift + width < 32 && (mask >> (shift + width) & 1)) ++width;
+  if ((mask >> shift) != (1ul << width) - 1) return false;
+  long to = (1l << width) - 1, from = (1l << bits) - 1;
+  *out = static_cast<std::uint32_t>((2 * value * to + from) / (2 * from)) << shift;
+  return true;
+}
+
+// The visual's own pixel for every 16-bit pixel of the game, each field
+// rounded to the nearest level the server has.
+bool ComputeConversion() {
+  const Visual* v = _xwin.visual;
+  for (int p = 0; p < (1 << 16); ++p) {
+    std::uint32_t r, g, b;
+    if (!Field(v->red_mask, p >> 11, 5, &r) || !Field(v->green_mask, p >> 5 & 63, 6, &g) ||
+        !Field(v->blue_mask, p & 31, 5, &b) || ((r | g | b) >> 16) != 0)
+      return false;
+    computed[p] = static_cast<std::uint16_t>(r | g | b);
+  }
+  return true;
+}
+
 void ConvertRow(const std::uint16_t* src, std::uint32_t* dst, int n) {
   int x = 0;
 #ifdef SUBWAVE_VECTOR_CONVERSION
@@ -136,43 +178,57 @@ void ConvertRow(const std::uint16_t* src, std::uint32_t* dst, int n) {
   for (; x < n; ++x) dst[x] = converted[src[x]];
 }
 
-// The request that put the last frame on the screen.
-unsigned long lastPut = 0;
+void ConvertRow(const std::uint16_t* src, std::uint16_t* dst, int n) {
+  for (int x = 0; x < n; ++x) dst[x] = computed[src[x]];
+}
+
+// The frame into the X image, each pixel a scale x scale block.
+template <typename Pixel>
+void Convert(BITMAP* buffer, Pixel* row) {
+  int k = placement.scale, w = frameW * k;
+  for (int y = 0; y < frameH; ++y) {
+    const auto* src = reinterpret_cast<const std::uint16_t*>(buffer->line[y]);
+    int top = placement.y + y * k;
+    auto* dst = reinterpret_cast<Pixel*>(_xwin.buffer_line[top]) + placement.x;
+    if (k == 1) {
+      ConvertRow(src, dst, frameW);
+      continue;
+    }
+    ConvertRow(src, row, frameW);
+    for (int x = 0, at = 0; x < frameW; ++x)
+      for (int j = 0; j < k; ++j) dst[at++] = row[x];
+    for (int j = 1; j < k; ++j)
+      std::memcpy(reinterpret_cast<Pixel*>(_xwin.buffer_line[top + j]) + placement.x, dst,
+                  w * sizeof(Pixel));
+  }
+}
 
 }  // namespace
 
 bool present::PrepareConversion() {
-  if (!ConvertedScreen() || frameW > static_cast<int>(sizeof scaledRow / sizeof scaledRow[0]))
+  imageBits = 0;
+  int bits = ConvertedImageBits();
+  if (bits == 0 || frameW > static_cast<int>(sizeof scaledRow / sizeof scaledRow[0])) return false;
+  if (bits == 32)
+    LearnConversion();
+  else if (!ComputeConversion())
     return false;
-  LearnConversion();
+  imageBits = bits;
   return true;
 }
 
 void present::PresentConverted(BITMAP* buffer) {
   XLOCK();
   // The server must have read the last frame out of the shared image before
-  // it is written again. vsync() made sure of it with a round trip every
-  // frame; the library's input thread makes one every 10 ms anyway, and after
-  // it, as after any reply, Xlib knows which requests the server has done.
-  if (LastKnownRequestProcessed(_xwin.display) < lastPut) XSync(_xwin.display, False);
-  int k = placement.scale, w = frameW * k;
-  for (int y = 0; y < frameH; ++y) {
-    const auto* src = reinterpret_cast<const std::uint16_t*>(buffer->line[y]);
-    int top = placement.y + y * k;
-    auto* dst = reinterpret_cast<std::uint32_t*>(_xwin.buffer_line[top]) + placement.x;
-    if (k == 1) {
-      ConvertRow(src, dst, frameW);
-      continue;
-    }
-    ConvertRow(src, scaledRow, frameW);
-    for (int x = 0, at = 0; x < frameW; ++x)
-      for (int j = 0; j < k; ++j) dst[at++] = scaledRow[x];
-    for (int j = 1; j < k; ++j)
-      std::memcpy(reinterpret_cast<std::uint32_t*>(_xwin.buffer_line[top + j]) + placement.x, dst,
-                  w * sizeof(std::uint32_t));
-  }
-  _xwin_window_redrawer(placement.x, placement.y, w, frameH * k);
-  lastPut = NextRequest(_xwin.display) - 1;
+  // it is written again, as vsync()'s round trip made sure.
+  AwaitImageRead();
+  if (imageBits == 32)
+    Convert(buffer, scaledRow);
+  else
+    Convert(buffer, scaledRow16);
+  _xwin_window_redrawer(placement.x, placement.y, frameW * placement.scale,
+                        frameH * placement.scale);
+  NoteImagePut();
   XFlush(_xwin.display);
   XUNLOCK();
 }

@@ -29,6 +29,14 @@ bool LibraryIsTheOneMeasured();
 void Advance(timespec& t, long ns);
 
 #ifdef SUBWAVE_OWN_PRESENTING
+// Whether the library's X state has the layout the code was written against,
+// read back on the screen just set; nothing else of it is read before.
+bool LayoutAsWritten();
+// Under the X lock, around every write of the shared X image: waits until the
+// server has read the last frame put from it, and notes the put just made.
+void AwaitImageRead();
+void NoteImagePut();
+
 // The background thread (Thread.cpp): installs the game's own in the
 // library's table, before the library starts.
 void InstallThread();

@@ -34,6 +34,58 @@ bool LibraryIsTheOneMeasured() {
 #endif
 }
 
+#ifdef SUBWAVE_OWN_PRESENTING
+namespace {
+
+// The request that last put the shared image on the screen.
+unsigned long lastPut = 0;
+
+}  // namespace
+
+// The library's X state (_xwin) changes its layout with the library's build
+// options under the same version string, so it is read back here against what
+// the game and the server know, once per mode, before anything else of it is
+// trusted. The display and the window come first in every layout.
+bool LayoutAsWritten() {
+  if (!gfx_driver ||
+      (gfx_driver->id != GFX_XWINDOWS && gfx_driver->id != GFX_XWINDOWS_FULLSCREEN) ||
+      !_xwin.display || _xwin.window == None || !_xwin.ximage)
+    return false;
+  // Past the cursor's fields: the mode as it was set, and the memory the screen
+  // bitmap draws into.
+  if (_xwin.screen_width != SCREEN_W || _xwin.screen_height != SCREEN_H ||
+      _xwin.virtual_width != VIRTUAL_W || _xwin.virtual_height != VIRTUAL_H ||
+      _xwin.screen_depth != bitmap_color_depth(screen) ||
+      (_xwin.matching_formats != 0 && _xwin.matching_formats != 1))
+    return false;
+  unsigned char* image =
+      reinterpret_cast<unsigned char*>(_xwin.ximage->data) + _xwin.ximage->xoffset;
+  if (screen->line[0] != (_xwin.matching_formats ? image : _xwin.screen_data)) return false;
+  // Past the shared memory's: the segment the image lives in.
+  if ((_xwin.use_shm != 0 && _xwin.use_shm != 1) ||
+      (_xwin.use_shm && _xwin.shminfo.shmaddr != _xwin.ximage->data))
+    return false;
+  // At the end, past the video modes' and the lock's: the window the server has
+  // the game's window in. Xlib is thread-safe here; the library's lock is not
+  // yet known to be where the code expects it.
+  Window root = None, parent = None, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(_xwin.display, _xwin.window, &root, &parent, &children, &count)) return false;
+  if (children) XFree(children);
+  Window holder = gfx_driver->id == GFX_XWINDOWS_FULLSCREEN ? _xwin.fs_window : _xwin.wm_window;
+  return holder != None && parent == holder && _xwin.mutex;
+}
+
+void AwaitImageRead() {
+  // Xlib knows which requests the server has done after any reply; the input
+  // thread's round trip every 10 ms nearly always tells it.
+  if (_xwin.use_shm && LastKnownRequestProcessed(_xwin.display) < lastPut)
+    XSync(_xwin.display, False);
+}
+
+void NoteImagePut() { lastPut = NextRequest(_xwin.display) - 1; }
+#endif
+
 }  // namespace present
 
 namespace {
@@ -50,11 +102,29 @@ bool Own(PresentPart part) { return (inUse & part) != 0; }
 // The library's own copy of the frame to the screen, scaled by stretch_blit
 // on a full screen larger than the game.
 void CopyToScreen(BITMAP* buffer) {
+#ifdef SUBWAVE_OWN_PRESENTING
+  // The library writes the shared image in place: vsync()'s round trip made
+  // sure that the server had read the last frame out of it, and the game's own
+  // retrace wait makes none, so the copy waits for it here instead.
+  bool ordered = Own(presentRetrace);
+  if (ordered) {
+    XLOCK();
+    present::AwaitImageRead();
+    XUNLOCK();
+  }
+#endif
   if (placement.scale == 1)
     blit(buffer, screen, 0, 0, placement.x, placement.y, frameW, frameH);
   else
     stretch_blit(buffer, screen, 0, 0, frameW, frameH, placement.x, placement.y,
                  frameW * placement.scale, frameH * placement.scale);
+#ifdef SUBWAVE_OWN_PRESENTING
+  if (ordered) {
+    XLOCK();
+    present::NoteImagePut();
+    XUNLOCK();
+  }
+#endif
 }
 
 const struct {
@@ -110,7 +180,8 @@ void PreparePresenting(int gameW, int gameH) {
   placement = {(SCREEN_W - gameW * scale) / 2, (SCREEN_H - gameH * scale) / 2, scale};
   inUse &= ~(presentRetrace | presentConversion);
 #ifdef SUBWAVE_OWN_PRESENTING
-  if (!present::LibraryIsTheOneMeasured()) return;
+  // The retrace wait and the conversion both rest on the library's X state.
+  if (!present::LibraryIsTheOneMeasured() || !present::LayoutAsWritten()) return;
   if (!(leftToLibrary & presentRetrace) && _timer_installed) {
     present::HookRetrace();
     inUse |= presentRetrace;
@@ -120,10 +191,10 @@ void PreparePresenting(int gameW, int gameH) {
 #endif
 }
 
-void PrepareBackground(BITMAP* background) {
+void PrepareBackground(BITMAP* background, bool coversEveryFrame) {
   inUse &= ~presentBackground;
-  if (present::PrepareTiles((leftToLibrary & presentBackground) ? nullptr : background))
-    inUse |= presentBackground;
+  bool own = !(leftToLibrary & presentBackground) && coversEveryFrame;
+  if (present::PrepareTiles(own ? background : nullptr)) inUse |= presentBackground;
 }
 
 void WaitForRetrace() {

@@ -12,7 +12,8 @@ struct BITMAP;
 // The parts of presenting that the game can do itself, each of which can be
 // left to the library: to measure what each saves, and to compare pictures.
 enum PresentPart : unsigned {
-  // Tiles by blit and no clear, where the background has no see-through pixel.
+  // Tiles by blit and no clear, where the background has no see-through pixel
+  // and covers every frame.
   presentBackground = 1u << 0,
   // The retrace waited for on a semaphore instead of by vsync's polling.
   presentRetrace = 1u << 1,
@@ -37,8 +38,10 @@ void TakeOverBackgroundThread();
 // After every screen mode the game sets, with the game's own size: where the
 // picture goes on the screen, and which of the game's own ways hold there.
 void PreparePresenting(int gameW, int gameH);
-// Once the background picture is loaded; null once it is released.
-void PrepareBackground(BITMAP* background);
+// Once the background picture is loaded, with the rules' word on whether its
+// tiles cover every frame (BackgroundCoversEveryFrame); null once it is
+// released.
+void PrepareBackground(BITMAP* background, bool coversEveryFrame);
 
 // Draws one background tile, as draw_sprite would.
 void DrawTile(BITMAP* dest, BITMAP* tile, int x, int y);

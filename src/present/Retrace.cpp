@@ -27,13 +27,14 @@ void present::HookRetrace() {
 
 void present::WaitForHookedRetrace() {
   // Counts left from earlier frames are retraces gone by: vsync() waits for
-  // the next one. A timer that stopped counting costs a tenth of a second.
+  // the next one. A timer that stopped counting costs a tenth of a second, on
+  // the monotonic clock, which no change of the time of day moves.
   while (sem_trywait(&retraces) == 0) {
   }
   timespec until;
-  clock_gettime(CLOCK_REALTIME, &until);
+  clock_gettime(CLOCK_MONOTONIC, &until);
   Advance(until, 100'000'000);
-  while (sem_timedwait(&retraces, &until) != 0 && errno == EINTR) {
+  while (sem_clockwait(&retraces, CLOCK_MONOTONIC, &until) != 0 && errno == EINTR) {
   }
 }
 
