@@ -20,23 +20,34 @@ constexpr long periodNs = 10'000'000;
 bg_func functions[maxFunctions];
 int functionCount = 0;
 pthread_t thread;
+// Whether a thread was started and not yet ended: only then is there one to
+// stop and to join.
+bool started = false;
 pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
 pthread_cond_t tick;     // on the monotonic clock: the next beat, or stopping
 pthread_cond_t enabled;  // the main thread let the functions run again
+pthread_cond_t idle;     // the functions of a beat have run
 int disabled = 0;
 bool running = false;
+// The thread is running the functions of a beat, without the lock.
+bool calling = false;
 
 bool Before(const timespec& a, const timespec& b) {
   return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
 }
+
+// Set on the thread itself, for the calls its functions make.
+thread_local bool onThread = false;
 
 void* Run(void*) {
   // As the library's thread does: every signal goes to the game's own threads.
   sigset_t all;
   sigfillset(&all);
   pthread_sigmask(SIG_BLOCK, &all, nullptr);
+  onThread = true;
   timespec next;
   clock_gettime(CLOCK_MONOTONIC, &next);
+  bg_func beat[maxFunctions];
   pthread_mutex_lock(&lock);
   while (running) {
     present::Advance(next, periodNs);
@@ -44,8 +55,18 @@ void* Run(void*) {
     }
     while (running && disabled > 0) pthread_cond_wait(&enabled, &lock);
     if (!running) break;
-    for (int i = 0; i < functionCount; ++i)
-      if (functions[i]) functions[i](1);
+    // The functions run without the lock, so that one of them may end the
+    // thread or change the table, as the library's exit and its input
+    // handler's may; the main thread's Disable waits for them instead.
+    int count = functionCount;
+    std::copy(functions, functions + count, beat);
+    calling = true;
+    pthread_mutex_unlock(&lock);
+    for (int i = 0; i < count; ++i)
+      if (beat[i]) beat[i](1);
+    pthread_mutex_lock(&lock);
+    calling = false;
+    pthread_cond_broadcast(&idle);
     // Behind by more than a beat (a stopped process): no burst to catch up.
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -64,25 +85,28 @@ int Init() {
   pthread_cond_init(&tick, &attr);
   pthread_condattr_destroy(&attr);
   pthread_cond_init(&enabled, nullptr);
+  pthread_cond_init(&idle, nullptr);
   for (bg_func& f : functions) f = nullptr;
   functionCount = 0;
   disabled = 0;
+  calling = false;
   running = true;
-  if (pthread_create(&thread, nullptr, Run, nullptr) != 0) {
-    running = false;
-    return -1;
-  }
-  return 0;
+  started = pthread_create(&thread, nullptr, Run, nullptr) == 0;
+  if (!started) running = false;
+  return started ? 0 : -1;
 }
 
 void Exit() {
+  // A start that failed left no thread to stop or to join.
+  if (!started) return;
   pthread_mutex_lock(&lock);
   running = false;
+  started = false;
   pthread_cond_broadcast(&tick);
   pthread_cond_broadcast(&enabled);
   pthread_mutex_unlock(&lock);
   // Never wait for oneself: an exit started by one of the functions.
-  if (pthread_equal(pthread_self(), thread))
+  if (onThread)
     pthread_detach(thread);
   else
     pthread_join(thread, nullptr);
@@ -91,6 +115,10 @@ void Exit() {
 void Disable() {
   pthread_mutex_lock(&lock);
   ++disabled;
+  // Once this returns no function runs until Enable, as under the library's
+  // thread; but one of them that calls it must not wait for itself.
+  if (!onThread)
+    while (calling) pthread_cond_wait(&idle, &lock);
   pthread_mutex_unlock(&lock);
 }
 

@@ -1,0 +1,128 @@
+// The game's stand-in for the library's background thread, driven through the
+// library's own table as the library drives it, without the library started:
+// a start that fails, and functions that end the thread or change its table
+// from inside a beat.
+#include <allegro.h>
+#include <allegro/internal/aintern.h>
+#include <allegro/platform/aintunix.h>
+#include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <pthread.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstddef>
+#include <thread>
+
+#include "Present.h"
+
+namespace {
+
+class ThreadTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { TakeOverBackgroundThread(); }
+
+  void SetUp() override {
+    if (!(PresentPartsInUse() & presentThread))
+      GTEST_SKIP() << "the library keeps its own thread here";
+  }
+
+  // Waits, a few seconds at most, for a function on the thread to get so far;
+  // a thread that hung never does.
+  static bool Reached(const std::atomic<int>& step, int wanted) {
+    for (int i = 0; i < 500 && step.load() < wanted; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return step.load() >= wanted;
+  }
+
+  static bg_manager& manager() { return _bg_man_pthreads; }
+};
+
+// From here on this process can make no thread: the kernel refuses clone as
+// it does a process at its limit of threads.
+void RefuseNewThreads() {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_clone, 2, 0),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_clone3, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EAGAIN),
+  };
+  sock_fprog program = {static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+      prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+    _exit(3);
+}
+
+void* Sleep(void*) {
+  sleep(30);
+  return nullptr;
+}
+
+// The library's shutdown calls exit whether or not the start worked. After a
+// thread of an earlier start has come and gone, the next thread made (the
+// library's timer's, say) takes its place and its id; a failed start then
+// must not join that one. In a child process, which a hang ends after 5 s.
+TEST_F(ThreadTest, AStartThatFailedLeavesNoThreadToJoin) {
+  ASSERT_EQ(manager().init(), 0);
+  manager().exit();
+  EXPECT_EXIT(
+      {
+        alarm(5);
+        pthread_t other;
+        if (pthread_create(&other, nullptr, Sleep, nullptr) != 0) _exit(4);
+        RefuseNewThreads();
+        if (manager().init() == 0) _exit(2);
+        manager().exit();
+        _exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+std::atomic<int> endingStep{0};
+void EndTheThread(int) {
+  if (endingStep.exchange(1) != 0) return;
+  _bg_man_pthreads.exit();
+  endingStep = 2;
+}
+
+TEST_F(ThreadTest, AFunctionThatEndsTheThreadDoesNotWaitForItself) {
+  ASSERT_EQ(manager().init(), 0);
+  ASSERT_EQ(manager().register_func(EndTheThread), 0);
+  EXPECT_TRUE(Reached(endingStep, 2)) << "the thread hung in its own exit";
+  // Ended already: the library's own exit after it finds nothing to stop.
+  manager().exit();
+}
+
+std::atomic<int> leavingStep{0};
+void LeaveTheTable(int) {
+  if (leavingStep.exchange(1) != 0) return;
+  _bg_man_pthreads.unregister_func(LeaveTheTable);
+  leavingStep = 2;
+}
+std::atomic<int> beats{0};
+void Count(int) { ++beats; }
+
+TEST_F(ThreadTest, AFunctionCanTakeItselfOutOfTheTableAndTheOthersGoOn) {
+  ASSERT_EQ(manager().init(), 0);
+  ASSERT_EQ(manager().register_func(LeaveTheTable), 0);
+  ASSERT_EQ(manager().register_func(Count), 0);
+  EXPECT_TRUE(Reached(leavingStep, 2)) << "the thread hung taking the function out";
+  int before = beats.load();
+  EXPECT_TRUE(Reached(beats, before + 3)) << "the other functions stopped";
+  // Once disabled, nothing runs until enabled again.
+  manager().disable_interrupts();
+  int held = beats.load();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(beats.load(), held);
+  manager().enable_interrupts();
+  EXPECT_TRUE(Reached(beats, held + 1));
+  manager().exit();
+}
+
+}  // namespace
