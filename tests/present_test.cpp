@@ -4,8 +4,13 @@
 // whole pixels, centred on black, at the screen's size of the moment.
 #include "Present.h"
 
+#include <signal.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "GameFixture.h"
@@ -234,6 +239,48 @@ TEST_F(PresentTest, AWindowWhereTheLibraryDoesNotHaveItLeavesPresentingToTheLibr
   XUNLOCK();
   Present(0);
   EXPECT_TRUE(PresentPartsInUse() & presentRetrace);
+}
+
+// The shared X image is written in place, by the library's copy or the
+// game's: a frame must not write it while the server may still be reading the
+// last one out of it, or the server shows a picture half of the next. With
+// the server stopped after a frame, the next waits, the image untouched,
+// until the server has gone on.
+TEST_F(PresentTest, AFrameWaitsForTheServerToHaveReadTheLastOneBeforeWritingTheImage) {
+  const char* server = std::getenv("XVFB_PID");
+  ASSERT_NE(server, nullptr) << "run under tests/xvfb-run.sh";
+  ASSERT_TRUE(_xwin.use_shm) << "the image is not shared here";
+  Present(0);
+  ASSERT_TRUE(PresentPartsInUse() & presentRetrace);
+  // The input thread's own round trips would wait on the stopped server too.
+  _unix_bg_man->disable_interrupts();
+  clear_to_color(game->buffer, makecol(255, 0, 0));
+  PresentFrame(game->buffer);
+  XLOCK();
+  XSync(_xwin.display, False);
+  XUNLOCK();
+
+  pid_t xvfb = std::atoi(server);
+  kill(xvfb, SIGSTOP);
+  clear_to_color(game->buffer, makecol(0, 255, 0));
+  PresentFrame(game->buffer);
+  std::size_t bytes = static_cast<std::size_t>(_xwin.ximage->bytes_per_line) * _xwin.ximage->height;
+  std::vector<char> first(_xwin.ximage->data, _xwin.ximage->data + bytes);
+  std::atomic<bool> written{false};
+  std::thread next([&] {
+    clear_to_color(game->buffer, makecol(0, 0, 255));
+    PresentFrame(game->buffer);
+    written = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  bool waited = !written;
+  bool untouched = std::memcmp(first.data(), _xwin.ximage->data, bytes) == 0;
+  kill(xvfb, SIGCONT);
+  next.join();
+  _unix_bg_man->enable_interrupts();
+  EXPECT_TRUE(waited) << "the next frame went on while the server was stopped";
+  EXPECT_TRUE(untouched) << "the image was written before the server read the last frame";
+  EXPECT_NE(std::memcmp(first.data(), _xwin.ximage->data, bytes), 0) << "the next frame never came";
 }
 
 }  // namespace
