@@ -1,5 +1,6 @@
-// What the parts of presenting share: the frame's placement, the guard that
-// lets the game's own ways stand in for the library's, and each part's entry.
+// What the parts of presenting share: the frame's placement, the guards that
+// let the game's own ways stand in for the library's, the order of writes to
+// the shared X image, and each part's entry.
 #pragma once
 
 #include <allegro.h>
@@ -46,14 +47,14 @@ void HookRetrace();
 void WaitForHookedRetrace();
 
 // The conversion (Conversion.cpp): whether this screen is one the game
-// converts for itself; learns the conversion there.
+// converts for itself; learns or computes the conversion there.
 bool PrepareConversion();
 void PresentConverted(BITMAP* buffer);
 #endif
 
-// The background tiles (Tiles.cpp): the picture drawn by blit when it has no
-// see-through pixel (null to forget it); whether the prepared one is drawn so,
-// covering the whole frame, so that the clear after it can go.
+// The background tiles (Tiles.cpp): the picture, whose tiles cover every frame,
+// drawn by blit where it has no see-through pixel (null to forget it); whether
+// the prepared one is drawn so, so that the clear after it can go.
 bool PrepareTiles(BITMAP* background);
 bool BackgroundCoversFrame();
 

@@ -119,9 +119,12 @@ void CopyToScreen(BITMAP* buffer) {
     stretch_blit(buffer, screen, 0, 0, frameW, frameH, placement.x, placement.y,
                  frameW * placement.scale, frameH * placement.scale);
 #ifdef SUBWAVE_OWN_PRESENTING
+  // Sent now, as the game's own copy sends its frame, rather than with the
+  // input thread's next round trip.
   if (ordered) {
     XLOCK();
     present::NoteImagePut();
+    XFlush(_xwin.display);
     XUNLOCK();
   }
 #endif
