@@ -23,11 +23,12 @@ extern Placement placement;
 extern int frameW;
 extern int frameH;
 
-// Whether the library is the one the game's own ways were written against.
-bool LibraryIsTheOneMeasured();
-
 // t moved on by ns nanoseconds.
 void Advance(timespec& t, long ns);
+
+// The library's X state (XState.cpp): whether the library is the one the
+// game's own ways were written against.
+bool LibraryIsTheOneMeasured();
 
 #ifdef SUBWAVE_OWN_PRESENTING
 // Whether the library's X state has the layout the code was written against,
