@@ -192,21 +192,34 @@ TEST_F(FullScreenTest, FillsTheScreenByWholePixelsAndF5ComesBack) { ExpectFullSc
 
 // A monitor changed in play: the full screen takes the screen's new size, not
 // the one the game started on, and shows the whole picture.
+// The screen resized by xrandr, which complains of the output it cannot fit
+// and resizes the screen all the same; back to its size when it goes.
+class Resized {
+ public:
+  Resized(int w, int h) {
+    ScreenSize(&oldW, &oldH);
+    Resize(w, h);
+  }
+  ~Resized() { Resize(oldW, oldH); }
+
+ private:
+  static void Resize(int w, int h) {
+    std::string command =
+        "xrandr --fb " + std::to_string(w) + "x" + std::to_string(h) + " >/dev/null 2>&1";
+    [[maybe_unused]] int ignored = std::system(command.c_str());
+  }
+  int oldW, oldH;
+};
+
 TEST_F(FullScreenTest, FollowsTheScreenMadeSmallerInPlay) {
+  if (std::system("command -v xrandr >/dev/null") != 0) GTEST_SKIP() << "no xrandr";
   int w, h;
   ScreenSize(&w, &h);
-  const char* smaller = w == 1920 ? "1024x768" : "960x720";
-  std::string shrink = std::string("xrandr --fb ") + smaller + " >/dev/null 2>&1";
-  std::string restore =
-      "xrandr --fb " + std::to_string(w) + "x" + std::to_string(h) + " >/dev/null 2>&1";
-  // xrandr complains of the output it cannot fit, and resizes the screen.
-  if (std::system("command -v xrandr >/dev/null") != 0) GTEST_SKIP() << "no xrandr";
-  [[maybe_unused]] int ignored = std::system(shrink.c_str());
-  int nw, nh;
-  ScreenSize(&nw, &nh);
-  ASSERT_NE(nw, w) << "the server did not change its size";
+  Resized smaller(w == 1920 ? 1024 : 960, w == 1920 ? 768 : 720);
+  int now;
+  ScreenSize(&now, &h);
+  ASSERT_NE(now, w) << "the server did not change its size";
   ExpectFullScreenAndBack();
-  ignored = std::system(restore.c_str());
 }
 
 // Where the library's X state does not read back as the game's ways expect,
