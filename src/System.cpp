@@ -53,13 +53,17 @@ void ReadDesktopSize(int* w, int* h) {
   Window root;
   int x, y;
   unsigned gw, gh, border, depth;
-  if (_xwin.display && XGetGeometry(_xwin.display, DefaultRootWindow(_xwin.display), &root, &x, &y,
-                                    &gw, &gh, &border, &depth)) {
+  // Under the library's X lock: its input thread shares the connection.
+  XLOCK();
+  bool read = _xwin.display && XGetGeometry(_xwin.display, DefaultRootWindow(_xwin.display), &root,
+                                            &x, &y, &gw, &gh, &border, &depth);
+  if (read) {
     Screen* s = DefaultScreenOfDisplay(_xwin.display);
     s->width = *w = static_cast<int>(gw);
     s->height = *h = static_cast<int>(gh);
-    return;
   }
+  XUNLOCK();
+  if (read) return;
 #endif
   if (get_desktop_resolution(w, h) != 0) *w = *h = 0;
 }
