@@ -22,6 +22,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "present/Render.h"
+
 namespace {
 
 unsigned leftToLibrary = 0;
@@ -284,6 +286,18 @@ bool ConvertedScreen() {
          (1 << 16) <= SCREEN_W * SCREEN_H;
 }
 
+// Whether this screen is the library's 16-bit image of a 5-6-5 X server, which
+// the library hands the server as it is.
+bool UnconvertedScreen() {
+  return gfx_driver &&
+         (gfx_driver->id == GFX_XWINDOWS || gfx_driver->id == GFX_XWINDOWS_FULLSCREEN) &&
+         bitmap_color_depth(screen) == 16 && _xwin.ximage && _xwin.matching_formats &&
+         _xwin.window_depth == 16 && _xwin.visual && _xwin.visual->red_mask == 0xf800 &&
+         _xwin.visual->green_mask == 0x07e0 && _xwin.visual->blue_mask == 0x001f &&
+         _xwin.scroll_x == 0 && _xwin.scroll_y == 0 && _xwin.virtual_width == SCREEN_W &&
+         _xwin.virtual_height == SCREEN_H;
+}
+
 // Runs every 16-bit value through the library's own conversion for this
 // screen, in the first rows of its copy of the screen, then makes those rows
 // black again in both, as setting the mode left them. Nothing reaches the
@@ -367,7 +381,8 @@ const struct {
 } partNames[] = {{"background", presentBackground},
                  {"retrace", presentRetrace},
                  {"thread", presentThread},
-                 {"conversion", presentConversion}};
+                 {"conversion", presentConversion},
+                 {"server", presentServer}};
 
 }  // namespace
 
@@ -420,18 +435,27 @@ void PreparePresenting(int gameW, int gameH) {
   frameH = gameH;
   int scale = std::max(1, std::min(SCREEN_W / gameW, SCREEN_H / gameH));
   placement = {(SCREEN_W - gameW * scale) / 2, (SCREEN_H - gameH * scale) / 2, scale};
-  inUse &= ~(presentRetrace | presentConversion);
+  inUse &= ~(presentRetrace | presentConversion | presentServer);
 #ifdef SUBWAVE_OWN_PRESENTING
   if (!LibraryIsTheOneMeasured()) return;
+  ReleaseServerPresenting();
   if (!(leftToLibrary & presentRetrace) && _timer_installed) {
     if (!retraceHooked) sem_init(&retraces, 0, 0);
     retraceHooked = true;
     retrace_proc = OnRetrace;
     inUse |= presentRetrace;
   }
-  if (!(leftToLibrary & presentConversion) && ConvertedScreen() &&
-      gameW <= static_cast<int>(sizeof scaledRow / sizeof scaledRow[0])) {
-    LearnConversion();
+  bool convertible =
+      ConvertedScreen() && gameW <= static_cast<int>(sizeof scaledRow / sizeof scaledRow[0]);
+  bool ownConversion = convertible && !(leftToLibrary & presentConversion);
+  bool server = !(leftToLibrary & presentServer) && (convertible || UnconvertedScreen());
+  // The server's colours are checked against the library's as learned here.
+  if (ownConversion || (server && convertible)) LearnConversion();
+  if (server && PrepareServerPresenting({gameW, gameH, placement, convertible ? converted : nullptr,
+                                         ownConversion ? ConvertRow : nullptr})) {
+    inUse |= presentServer;
+    if (!ServerConverts()) inUse |= presentConversion;
+  } else if (ownConversion) {
     inUse |= presentConversion;
   }
 #endif
@@ -480,7 +504,9 @@ void WaitForRetrace() {
 
 void PresentFrame(BITMAP* buffer) {
 #ifdef SUBWAVE_OWN_PRESENTING
-  if (Own(presentConversion))
+  if (Own(presentServer))
+    PresentOnServer(buffer);
+  else if (Own(presentConversion))
     PresentOwn(buffer);
   else
 #endif

@@ -1,16 +1,24 @@
 // Frames as the X server shows them: the game's own ways of presenting give
 // the library's picture, frame for frame, and F5's full screen fills the
-// screen by whole pixels, centred on black.
+// screen by whole pixels, centred on black, whichever does the scaling.
 #include "Present.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "Desktop.h"
 #include "GameFixture.h"
 #include "Shown.h"
+#include "present/Render.h"
 // After the test framework, whose names Xlib's macros would spoil.
 #include <xalleg.h>
+
+// Xlib's extensions, once xalleg.h has brought in Xlib.
+#include <X11/extensions/XShm.h>
+#include <X11/extensions/Xrender.h>
 
 namespace {
 
@@ -27,6 +35,28 @@ class PresentTest : public GameTest {
     LeaveToLibrary(leftToLibrary);
     PreparePresenting(480, 360);
     PrepareBackground(game->backgroundImage);
+  }
+
+  // Whether this server can take the frames: RENDER, and a screen of 16 bits
+  // or of 24 and more, where the game knows the library's colours.
+  static bool ServerCanPresent() {
+    int event, error;
+    return XRenderQueryExtension(_xwin.display, &event, &error) &&
+           (_xwin.window_depth == 16 || _xwin.window_depth >= 24);
+  }
+
+  // The part of presenting that the server takes on, where it can, and how.
+  void ExpectServerPresentingWhereItCan() {
+    bool server = (PresentPartsInUse() & presentServer) != 0;
+    bool scaled = FramePlacement().scale > 1;
+    // Frames the game converts itself go straight to the window where nothing
+    // is scaled.
+    bool expected = ServerCanPresent() && (_xwin.window_depth == 16 || scaled);
+    EXPECT_EQ(server, expected);
+    if (server) {
+      EXPECT_EQ(ServerSharesMemory(), bool(XShmQueryExtension(_xwin.display)));
+    }
+    EXPECT_EQ(DisplayLost(), nullptr);
   }
 
   // One press of F5, as the player makes it.
@@ -76,7 +106,9 @@ TEST_F(PresentTest, EveryFrameOfAScriptedGameIsTheLibrarysOwn) {
   std::vector<std::uint64_t> ours = PlayScript();
   EXPECT_TRUE(own & presentBackground);
   EXPECT_TRUE(own & presentRetrace);
-  // Only a server of another depth than the game's needs converting.
+  ExpectServerPresentingWhereItCan();
+  // Only a server of another depth than the game's needs converting, and the
+  // server's own conversion of the game's pixels is not the library's there.
   if (_xwin.window_depth != 16) {
     EXPECT_TRUE(own & presentConversion);
   }
@@ -91,7 +123,16 @@ TEST_F(PresentTest, EveryFrameOfAScriptedGameIsTheLibrarysOwn) {
 struct ScreenCase {
   int w, h, scale;
 };
-const ScreenCase screens[] = {{1024, 768, 2}, {1920, 1080, 3}};
+const ScreenCase screens[] = {{1024, 768, 2}, {1920, 1080, 3}, {2560, 1440, 4}, {3840, 2160, 6}};
+
+// The ways a frame can reach the screen: the server scaling it, the game
+// scaling it itself, the library's stretch_blit.
+const struct {
+  const char* name;
+  unsigned leftToLibrary;
+} ways[] = {{"the server's way", 0u},
+            {"the game's own scaling", unsigned(presentServer)},
+            {"the library's way", unsigned(presentAll)}};
 
 TEST_F(PresentTest, FullScreenFillsTheScreenByWholePixelsAndF5ComesBack) {
   int w = DisplayWidth(_xwin.display, _xwin.screen), h = DisplayHeight(_xwin.display, _xwin.screen);
@@ -100,33 +141,104 @@ TEST_F(PresentTest, FullScreenFillsTheScreenByWholePixelsAndF5ComesBack) {
     if (s.w == w && s.h == h) expected = &s;
   ASSERT_NE(expected, nullptr) << "no expected scale for a " << w << " x " << h << " screen";
   int k = expected->scale, x = (w - 480 * k) / 2, y = (h - 360 * k) / 2;
-  for (unsigned left : {0u, unsigned(presentAll)}) {
-    SCOPED_TRACE(left ? "the library's way" : "the game's way");
-    LeaveToLibrary(left);
-    Ticks(200);
-    PressF5();
-    ASSERT_TRUE(game->system.Fullscreen());
+  Ticks(200);
+  PressF5();
+  ASSERT_TRUE(game->system.Fullscreen());
+  // The same frame each way: no tick runs between them.
+  std::uint64_t first = 0;
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    Present(way.leftToLibrary);
+    if (way.leftToLibrary == 0) ExpectServerPresentingWhereItCan();
+    counter = 0;
     RunPass(*game);
     Placement at = FramePlacement();
     EXPECT_EQ(at.scale, k);
     EXPECT_EQ(at.x, x);
     EXPECT_EQ(at.y, y);
     Shown shown = ShownOnScreen();
+    if (first == 0) first = shown.Digest();
+    EXPECT_EQ(shown.Digest(), first) << "the screen differs from the first way's";
     ComposeFrame(*game);
     EXPECT_EQ(DifferingFromFrame(shown, game->buffer, x, y, k), 0);
     EXPECT_EQ(LitOutsideFrame(shown, x, y, 480 * k, 360 * k), 0);
-
+  }
+  Present(0);
+  for (int back : {0, 1}) {
+    SCOPED_TRACE(back ? "F5 again" : "back in the window");
     PressF5();
-    ASSERT_FALSE(game->system.Fullscreen());
+    ASSERT_EQ(game->system.Fullscreen(), back == 1);
     RunPass(*game);
+    if (back) {
+      ExpectServerPresentingWhereItCan();
+      Shown shown = ShownOnScreen();
+      ComposeFrame(*game);
+      EXPECT_EQ(DifferingFromFrame(shown, game->buffer, x, y, k), 0);
+      EXPECT_EQ(LitOutsideFrame(shown, x, y, 480 * k, 360 * k), 0);
+      continue;
+    }
     XWindowAttributes window;
     XGetWindowAttributes(_xwin.display, _xwin.window, &window);
     EXPECT_EQ(window.width, 480);
     EXPECT_EQ(window.height, 360);
-    shown = ShownInWindow(480, 360);
+    Shown shown = ShownInWindow(480, 360);
     ComposeFrame(*game);
     EXPECT_EQ(DifferingFromFrame(shown, game->buffer, 0, 0, 1), 0);
   }
+}
+
+// A window hidden and shown again, as another window passing over it would,
+// is drawn again by the library from its own image: whichever way the frames
+// went, it shows the last of them, not an older one.
+TEST_F(PresentTest, AWindowShownAgainShowsTheLastFrame) {
+  for (bool full : {false, true}) {
+    SCOPED_TRACE(full ? "full screen" : "window");
+    if (full) PressF5();
+    ASSERT_EQ(game->system.Fullscreen(), full);
+    Placement at = FramePlacement();
+    Ticks(150);
+    RunPass(*game);
+    // A second, later frame: the one to be shown again.
+    Ticks(60);
+    RunPass(*game);
+    ComposeFrame(*game);
+    XLOCK();
+    XUnmapWindow(_xwin.display, _xwin.window);
+    XSync(_xwin.display, False);
+    XMapWindow(_xwin.display, _xwin.window);
+    XSync(_xwin.display, False);
+    XUNLOCK();
+    // The library's input thread answers the Expose within its 10 ms beat.
+    int differing = -1;
+    for (int wait = 0; wait < 100 && differing != 0; ++wait) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      Shown shown = full ? ShownOnScreen() : ShownInWindow(480, 360);
+      differing = DifferingFromFrame(shown, game->buffer, at.x, at.y, at.scale);
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(DisplayLost(), nullptr);
+  }
+}
+
+void CopyRow(const std::uint16_t* src, std::uint32_t* dst, int n) {
+  for (int x = 0; x < n; ++x) dst[x] = src[x];
+}
+std::uint32_t identity[1 << 16];
+
+// A request the server refuses while the frames' way is prepared means the
+// other ways, not a display lost: no server makes a pixmap wider than 32767.
+TEST_F(PresentTest, ARefusedRequestLeavesTheFramesToTheOtherWays) {
+  if (!ServerCanPresent()) GTEST_SKIP() << "the server cannot take the frames";
+  for (int v = 0; v < (1 << 16); ++v) identity[v] = v;
+  EXPECT_FALSE(PrepareServerPresenting({40000, 1, {0, 0, 2}, identity, CopyRow}));
+  EXPECT_EQ(DisplayLost(), nullptr);
+  Present(0);
+  ExpectServerPresentingWhereItCan();
+  RunPass(*game);
+  Shown shown = ShownInWindow(480, 360);
+  ComposeFrame(*game);
+  EXPECT_EQ(DifferingFromFrame(shown, game->buffer, 0, 0, 1), 0);
+  EXPECT_EQ(DisplayLost(), nullptr);
 }
 
 }  // namespace
