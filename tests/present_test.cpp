@@ -37,21 +37,20 @@ class PresentTest : public GameTest {
     PrepareBackground(game->backgroundImage);
   }
 
-  // Whether this server can take the frames: RENDER, and a screen of 16 bits
-  // or of 24 and more, where the game knows the library's colours.
+  // Whether this server has RENDER, which the frames' way through it needs.
   static bool ServerCanPresent() {
     int event, error;
-    return XRenderQueryExtension(_xwin.display, &event, &error) &&
-           (_xwin.window_depth == 16 || _xwin.window_depth >= 24);
+    return XRenderQueryExtension(_xwin.display, &event, &error);
   }
 
-  // The part of presenting that the server takes on, where it can, and how.
+  // The server takes the frames wherever it has RENDER: the game's own pixels
+  // on a 5-6-5 server, and where the game converts them itself, scaled ones.
   void ExpectServerPresentingWhereItCan() {
-    bool server = (PresentPartsInUse() & presentServer) != 0;
+    unsigned own = PresentPartsInUse();
+    bool server = (own & presentServer) != 0;
     bool scaled = FramePlacement().scale > 1;
-    // Frames the game converts itself go straight to the window where nothing
-    // is scaled.
-    bool expected = ServerCanPresent() && (_xwin.window_depth == 16 || scaled);
+    bool expected =
+        ServerCanPresent() && (_xwin.window_depth == 16 || (scaled && (own & presentConversion)));
     EXPECT_EQ(server, expected);
     if (server) {
       EXPECT_EQ(ServerSharesMemory(), bool(XShmQueryExtension(_xwin.display)));
@@ -228,7 +227,7 @@ std::uint32_t identity[1 << 16];
 // A request the server refuses while the frames' way is prepared means the
 // other ways, not a display lost: no server makes a pixmap wider than 32767.
 TEST_F(PresentTest, ARefusedRequestLeavesTheFramesToTheOtherWays) {
-  if (!ServerCanPresent()) GTEST_SKIP() << "the server cannot take the frames";
+  if (!ServerCanPresent()) GTEST_SKIP() << "the server has no RENDER";
   for (int v = 0; v < (1 << 16); ++v) identity[v] = v;
   EXPECT_FALSE(PrepareServerPresenting({40000, 1, {0, 0, 2}, identity, CopyRow}));
   EXPECT_EQ(DisplayLost(), nullptr);
