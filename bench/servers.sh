@@ -3,8 +3,9 @@
 # of its own, all running at once and measured over the same seconds, in rounds, so
 # that the load of a shared machine falls on every one alike. The game in its window,
 # in F5's full screen on three screen sizes with the server scaling, on the largest
-# with the game's own scaling (the server left out), and alex4 in its window; the
-# frames a second of the game from its SUBWAVE_STATS lines.
+# with the game's own scaling (the server left out), the window and the largest full
+# screen again on 16-bit servers, where the server takes the game's own pixels, and
+# alex4 in its window; the frames a second of the game from its SUBWAVE_STATS lines.
 # Usage (from scripts/bench): bench/servers.sh BUILD_DIR [SECONDS] [ROUNDS]
 set -u
 build=$(cd "$1" && pwd)
@@ -16,19 +17,24 @@ unset ALLEGRO
 . "$(dirname "$0")/../tests/e2e/lib.sh"
 
 clk_tck=$(getconf CLK_TCK)
-names=(window full1080 full1440 full2160 own2160 alex4)
+names=(window full1080 full1440 full2160 own2160 window16 full2160_16 alex4)
+games=(window full1080 full1440 full2160 own2160 window16 full2160_16)
+fullscreens=(full1080 full1440 full2160 own2160 full2160_16)
 declare -A label=(
   [window]="subwave, 480 x 360 window"
   [full1080]="subwave, F5 on 1920 x 1080"
   [full1440]="subwave, F5 on 2560 x 1440"
   [full2160]="subwave, F5 on 3840 x 2160"
   [own2160]="subwave, F5 on 3840 x 2160, server left out"
+  [window16]="subwave, window, 16-bit server"
+  [full2160_16]="subwave, F5 on 3840 x 2160, 16-bit server"
   [alex4]="alex4, window"
 )
 # Each program's screen; the window sits on the largest, as on a 4K desktop.
 declare -A screen=(
   [window]=3840x2160x24 [full1080]=1920x1080x24 [full1440]=2560x1440x24
   [full2160]=3840x2160x24 [own2160]=3840x2160x24 [alex4]=3840x2160x24
+  [window16]=3840x2160x16 [full2160_16]=3840x2160x16
 )
 declare -A pid dir xvfb display
 
@@ -62,7 +68,7 @@ launch() {
 start_all() {
   local n d
   for n in "${names[@]}"; do start_server "$n"; done
-  for n in window full1080 full1440 full2160; do
+  for n in window full1080 full1440 full2160 window16 full2160_16; do
     launch "$n" "$(fresh_data)" "${silent[@]}" ALLEGRO="$build" SUBWAVE_STATS=1 "$SUBWAVE"
   done
   launch own2160 "$(fresh_data)" "${silent[@]}" ALLEGRO="$build" SUBWAVE_STATS=1 \
@@ -132,7 +138,7 @@ frames() {
 
 stop_all() {
   local n w end status
-  for n in window full1080 full1440 full2160 own2160; do
+  for n in "${games[@]}"; do
     w=$(on "$n" xdotool search --class '^subwave$' | head -1)
     on "$n" xdotool windowfocus "$w" 2>/dev/null
     on "$n" xdotool keydown Escape
@@ -161,28 +167,28 @@ load0=$(cut -d' ' -f1-3 /proc/loadavg)
 for round in $(seq "$rounds"); do
   start_all
   wait_windows 20
-  for n in full1080 full1440 full2160 own2160; do f5 "$n"; done
+  for n in "${fullscreens[@]}"; do f5 "$n"; done
   sleep "$settle"
   check_running "while settling"
-  for n in full1080 full1440 full2160 own2160; do
+  for n in "${fullscreens[@]}" window16; do
     grep -q 'server' <<<"$(grep '^subwave: .* ticks run' "${dir[$n]}/stderr.txt" | tail -1)" ||
       [ "$n" = own2160 ] || fail "round $round: ${label[$n]} is not presenting through the server"
   done
   declare -A f0=()
-  for n in window full1080 full1440 full2160 own2160; do f0[$n]=$(frames "$n"); done
+  for n in "${games[@]}"; do f0[$n]=$(frames "$n"); done
   t0=$(date +%s.%N)
   c0=$(cpu_ticks)
   sleep "$seconds"
   check_running "during round $round"
   t1=$(date +%s.%N)
   c1=$(cpu_ticks)
-  for n in window full1080 full1440 full2160 own2160; do
+  for n in "${games[@]}"; do
     awk -v n="$n" -v r="$round" -v a="${f0[$n]}" -v b="$(frames "$n")" 'BEGIN {
       split(a, x, " "); split(b, y, " "); printf "%s-fps %d %.4f\n", n, r, (y[1] - x[1]) / (y[2] - x[2])
     }' >>"$results"
   done
   # Which parts each game presented by, as its last line said.
-  for n in window full2160 own2160; do
+  for n in window full2160 own2160 window16; do
     echo "round $round, ${label[$n]}: $(grep '^subwave: .* ticks run' "${dir[$n]}/stderr.txt" | tail -1 |
       sed 's/.*presenting by the game: //')"
   done
