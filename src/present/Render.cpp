@@ -193,7 +193,9 @@ bool MakeImage(int depth, int w, int h) {
   Display* d = _xwin.display;
   int major, minor;
   Bool pixmaps;
-  if (XShmQueryVersion(d, &major, &minor, &pixmaps)) {
+  // The library's own verdict too: a display elsewhere would attach another
+  // machine's segment of the same number.
+  if (_xwin.use_shm && XShmQueryVersion(d, &major, &minor, &pixmaps)) {
     made.image = XShmCreateImage(d, nullptr, depth, ZPixmap, nullptr, &made.shm, w, h);
     if (made.image) {
       made.shm.shmid = shmget(IPC_PRIVATE, made.image->bytes_per_line * h, IPC_CREAT | 0600);
