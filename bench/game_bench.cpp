@@ -72,17 +72,21 @@ void BM_ComposeFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ComposeFrame)->Unit(benchmark::kMicrosecond);
 
-// The copy of one composed frame to the screen, the game's own way (0) and
-// the library's (1): in the window, and full screen, which on a 1920 x 1080
-// screen shows it three times as large. The wait for the retrace is left out
-// (the display's pace, not ours).
+// The copy of one composed frame to the screen: the game's own way (0), the
+// library's (1), and the game's own with the X server's scaling left out (2):
+// in the window, and full screen, which on a 1920 x 1080 screen shows it three
+// times as large. The wait for the retrace is left out (the display's pace, not
+// ours); so is the server's own work, which goes on after the call returns.
 void Present(benchmark::State& state, bool fullScreen) {
-  bool library = state.range(0) != 0;
-  LeaveToLibrary(library ? unsigned(presentConversion) : 0u);
+  int way = static_cast<int>(state.range(0));
+  bool library = way == 1;
+  LeaveToLibrary(library    ? unsigned(presentConversion | presentServer)
+                 : way == 2 ? unsigned(presentServer)
+                            : 0u);
   if (fullScreen != window->Fullscreen()) window->ToggleFullscreen();
   PreparePresenting(window->Scrw(), window->Scrh());
-  if (library != !(PresentPartsInUse() & presentConversion)) {
-    state.SkipWithError("the game's own conversion does not hold on this screen");
+  if (library != !(PresentPartsInUse() & (presentConversion | presentServer))) {
+    state.SkipWithError("the game's own presenting does not hold on this screen");
     return;
   }
   ReleaseAllKeys();
@@ -95,18 +99,19 @@ void Present(benchmark::State& state, bool fullScreen) {
     release_screen();
   }
   Placement at = FramePlacement();
-  state.SetLabel(std::string(library ? "library" : "own") + ", " + std::to_string(480 * at.scale) +
-                 " x " + std::to_string(360 * at.scale) + " on " + std::to_string(SCREEN_W) +
-                 " x " + std::to_string(SCREEN_H));
+  const char* name = library ? "library" : PresentPartsInUse() & presentServer ? "server" : "own";
+  state.SetLabel(std::string(name) + ", " + std::to_string(480 * at.scale) + " x " +
+                 std::to_string(360 * at.scale) + " on " + std::to_string(SCREEN_W) + " x " +
+                 std::to_string(SCREEN_H));
   LeaveToLibrary(0);
   if (window->Fullscreen()) window->ToggleFullscreen();
 }
 
 void BM_PresentFrame(benchmark::State& state) { Present(state, false); }
-BENCHMARK(BM_PresentFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PresentFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 void BM_PresentFullScreenFrame(benchmark::State& state) { Present(state, true); }
-BENCHMARK(BM_PresentFullScreenFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PresentFullScreenFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

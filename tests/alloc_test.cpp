@@ -9,11 +9,13 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
 
 #include "GameFixture.h"
+#include "Present.h"
 
 // The C library's own entry points, under the names it exports for wrappers.
 extern "C" {
@@ -198,6 +200,15 @@ TEST_F(AllocTest, TenThousandPassesOfPlayAllocateNothing) {
   int idlePasses = 0;
   bool ended = false;
 
+  // ALLOC_TEST_FULL_SCREEN set: the passes are played in F5's full screen.
+  bool full = std::getenv("ALLOC_TEST_FULL_SCREEN") != nullptr;
+  if (full) {
+    ASSERT_TRUE(game->system.ToggleFullscreen());
+  }
+  char parts[64];
+  DescribePresentParts(PresentPartsInUse(), parts, sizeof parts);
+  std::printf("presenting by the game: %s\n", parts);
+
   constexpr int passes = 10000;
   counting = true;
   for (int pass = 0; pass < passes; ++pass) {
@@ -237,6 +248,7 @@ TEST_F(AllocTest, TenThousandPassesOfPlayAllocateNothing) {
   }
   counting = false;
   retraces.reset();
+  if (full) game->system.ToggleFullscreen();
 
   EXPECT_EQ(Calls(ours, true) + Calls(ours, false) + unrecorded, 0)
       << "heap calls while the loop ran (and " << unrecorded << " not traced): " << Report(ours);

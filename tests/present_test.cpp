@@ -1,7 +1,8 @@
 // Frames as the X server shows them: the game's own ways of presenting give
 // the library's picture, frame for frame, wherever the library's is right, and
 // the right colours where it is not; F5's full screen fills the screen by
-// whole pixels, centred on black, at the screen's size of the moment.
+// whole pixels, centred on black, at the screen's size of the moment,
+// whichever does the scaling.
 #include "Present.h"
 
 #include <signal.h>
@@ -13,10 +14,16 @@
 #include <thread>
 #include <vector>
 
+#include "Desktop.h"
 #include "GameFixture.h"
+#include "Render.h"
 #include "Shown.h"
 // After the test framework, whose names Xlib's macros would spoil.
 #include <xalleg.h>
+
+// Xlib's extensions, once xalleg.h has brought in Xlib.
+#include <X11/extensions/XShm.h>
+#include <X11/extensions/Xrender.h>
 
 namespace {
 
@@ -59,6 +66,29 @@ class PresentTest : public GameTest {
     LeaveToLibrary(leftToLibrary);
     PreparePresenting(480, 360);
     PrepareBackground(game->backgroundImage, true);
+  }
+
+  // Whether this server has RENDER, which the frames' way through it needs.
+  static bool ServerCanPresent() {
+    int event, error;
+    return XRenderQueryExtension(_xwin.display, &event, &error);
+  }
+
+  // The server takes the frames wherever it has RENDER: the game's own pixels
+  // on a 5-6-5 server, and scaled ones where the game converts them itself
+  // into the library's 32-bit pixels.
+  void ExpectServerPresentingWhereItCan() {
+    unsigned own = PresentPartsInUse();
+    bool server = (own & presentServer) != 0;
+    bool scaled = FramePlacement().scale > 1;
+    bool wide = _xwin.ximage && _xwin.ximage->bits_per_pixel == 32;
+    bool expected = ServerCanPresent() &&
+                    (ServerDepth() == 16 || (scaled && wide && (own & presentConversion)));
+    EXPECT_EQ(server, expected);
+    if (server) {
+      EXPECT_EQ(ServerSharesMemory(), bool(XShmQueryExtension(_xwin.display)));
+    }
+    EXPECT_EQ(DisplayLost(), nullptr);
   }
 
   // One press of F5, as the player makes it.
@@ -119,6 +149,7 @@ TEST_F(PresentTest, EveryFrameOfAScriptedGameIsTheLibrarysOwnWhereTheLibrarysIsR
   EXPECT_TRUE(own & presentBackground);
   EXPECT_TRUE(own & presentRetrace);
   EXPECT_EQ((own & presentConversion) != 0, server.converted);
+  ExpectServerPresentingWhereItCan();
   if (server.libraryRight) {
     ASSERT_EQ(ours.size(), library.size());
     int differing = 0, first = -1;
@@ -136,7 +167,17 @@ TEST_F(PresentTest, EveryFrameOfAScriptedGameIsTheLibrarysOwnWhereTheLibrarysIsR
 struct ScreenCase {
   int w, h, scale;
 };
-const ScreenCase screens[] = {{960, 720, 2}, {1024, 768, 2}, {1920, 1080, 3}};
+const ScreenCase screens[] = {
+    {960, 720, 2}, {1024, 768, 2}, {1920, 1080, 3}, {2560, 1440, 4}, {3840, 2160, 6}};
+
+// The ways a frame can reach the screen: the server scaling it, the game
+// scaling it itself, the library's stretch_blit.
+const struct {
+  const char* name;
+  unsigned leftToLibrary;
+} ways[] = {{"the server's way", 0u},
+            {"the game's own scaling", unsigned(presentServer)},
+            {"the library's way", unsigned(presentAll)}};
 
 class FullScreenTest : public PresentTest {
  protected:
@@ -152,15 +193,16 @@ class FullScreenTest : public PresentTest {
     ASSERT_NE(expected, nullptr) << "no expected scale for a " << w << " x " << h << " screen";
     int k = expected->scale, x = (w - 480 * k) / 2, y = (h - 360 * k) / 2;
     int tolerance = ThisServer().tolerance;
-    for (unsigned left : {0u, unsigned(presentAll)}) {
-      SCOPED_TRACE(left ? "the library's way" : "the game's way");
+    for (const auto& way : ways) {
+      SCOPED_TRACE(way.name);
       // The library's colours, where they are wrong, are not the game's to check.
-      bool colours = !left || ThisServer().libraryRight;
-      LeaveToLibrary(left);
+      bool colours = way.leftToLibrary != presentAll || ThisServer().libraryRight;
+      LeaveToLibrary(way.leftToLibrary);
       Ticks(200);
       PressF5();
       ASSERT_TRUE(game->system.Fullscreen());
       RunPass(*game);
+      if (way.leftToLibrary == 0) ExpectServerPresentingWhereItCan();
       Placement at = FramePlacement();
       EXPECT_EQ(at.scale, k);
       EXPECT_EQ(at.x, x);
@@ -175,6 +217,7 @@ class FullScreenTest : public PresentTest {
       PressF5();
       ASSERT_FALSE(game->system.Fullscreen());
       RunPass(*game);
+      if (way.leftToLibrary == 0) ExpectServerPresentingWhereItCan();
       XWindowAttributes window;
       XGetWindowAttributes(_xwin.display, _xwin.window, &window);
       EXPECT_EQ(window.width, 480);
@@ -262,8 +305,9 @@ TEST_F(PresentTest, AWindowWhereTheLibraryDoesNotHaveItLeavesPresentingToTheLibr
 TEST_F(PresentTest, AFrameWaitsForTheServerToHaveReadTheLastOneBeforeWritingTheImage) {
   const char* server = std::getenv("XVFB_PID");
   ASSERT_NE(server, nullptr) << "run under tests/xvfb-run.sh";
-  ASSERT_TRUE(_xwin.use_shm) << "the image is not shared here";
-  Present(0);
+  if (!_xwin.use_shm) GTEST_SKIP() << "the image is not shared here";
+  // The library's image, written by the library's copy or the game's own.
+  Present(presentServer);
   ASSERT_TRUE(PresentPartsInUse() & presentRetrace);
   // The input thread's own round trips would wait on the stopped server too.
   _unix_bg_man->disable_interrupts();
@@ -294,6 +338,61 @@ TEST_F(PresentTest, AFrameWaitsForTheServerToHaveReadTheLastOneBeforeWritingTheI
   EXPECT_TRUE(waited) << "the next frame went on while the server was stopped";
   EXPECT_TRUE(untouched) << "the image was written before the server read the last frame";
   EXPECT_NE(std::memcmp(first.data(), _xwin.ximage->data, bytes), 0) << "the next frame never came";
+}
+
+// A window hidden and shown again, as another window passing over it would,
+// is drawn again by the library from its own image: whichever way the frames
+// went, it shows the last of them, not an older one.
+TEST_F(PresentTest, AWindowShownAgainShowsTheLastFrame) {
+  for (bool full : {false, true}) {
+    SCOPED_TRACE(full ? "full screen" : "window");
+    if (full) PressF5();
+    ASSERT_EQ(game->system.Fullscreen(), full);
+    Placement at = FramePlacement();
+    Ticks(150);
+    RunPass(*game);
+    // A second, later frame: the one to be shown again.
+    Ticks(60);
+    RunPass(*game);
+    ComposeFrame(*game);
+    XLOCK();
+    XUnmapWindow(_xwin.display, _xwin.window);
+    XSync(_xwin.display, False);
+    XMapWindow(_xwin.display, _xwin.window);
+    XSync(_xwin.display, False);
+    XUNLOCK();
+    // The library's input thread answers the Expose within its 10 ms beat.
+    int differing = -1;
+    for (int wait = 0; wait < 100 && differing != 0; ++wait) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      Shown shown = full ? ShownOnScreen() : ShownInWindow(480, 360);
+      differing =
+          DifferingFromFrame(shown, game->buffer, at.x, at.y, at.scale, ThisServer().tolerance);
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(DisplayLost(), nullptr);
+  }
+}
+
+void CopyRow(const std::uint16_t* src, std::uint32_t* dst, int n) {
+  for (int x = 0; x < n; ++x) dst[x] = src[x];
+}
+std::uint32_t identity[1 << 16];
+
+// A request the server refuses while the frames' way is prepared means the
+// other ways, not a display lost: no server makes a pixmap wider than 32767.
+TEST_F(PresentTest, ARefusedRequestLeavesTheFramesToTheOtherWays) {
+  if (!ServerCanPresent()) GTEST_SKIP() << "the server has no RENDER";
+  for (int v = 0; v < (1 << 16); ++v) identity[v] = v;
+  EXPECT_FALSE(PrepareServerPresenting({40000, 1, {0, 0, 2}, identity, CopyRow}));
+  EXPECT_EQ(DisplayLost(), nullptr);
+  Present(0);
+  ExpectServerPresentingWhereItCan();
+  RunPass(*game);
+  Shown shown = ShownInWindow(480, 360);
+  ComposeFrame(*game);
+  EXPECT_EQ(DifferingFromFrame(shown, game->buffer, 0, 0, 1, ThisServer().tolerance), 0);
+  EXPECT_EQ(DisplayLost(), nullptr);
 }
 
 }  // namespace

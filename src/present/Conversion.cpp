@@ -205,6 +205,19 @@ void Convert(BITMAP* buffer, Pixel* row) {
 
 }  // namespace
 
+const std::uint32_t* present::LibraryColours() { return imageBits == 32 ? converted : nullptr; }
+
+void present::ConvertToLibraryPixels(const std::uint16_t* src, std::uint32_t* dst, int n) {
+  ConvertRow(src, dst, n);
+}
+
+bool present::ScreenTakesGamePixels() {
+  return bitmap_color_depth(screen) == 16 && _xwin.matching_formats && _xwin.window_depth == 16 &&
+         _xwin.visual && _xwin.visual->red_mask == 0xf800 && _xwin.visual->green_mask == 0x07e0 &&
+         _xwin.visual->blue_mask == 0x001f && _xwin.scroll_x == 0 && _xwin.scroll_y == 0 &&
+         _xwin.virtual_width == SCREEN_W && _xwin.virtual_height == SCREEN_H;
+}
+
 bool present::PrepareConversion() {
   imageBits = 0;
   int bits = ConvertedImageBits();

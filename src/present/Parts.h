@@ -8,6 +8,7 @@
 #include <xalleg.h>
 #endif
 
+#include <cstdint>
 #include <ctime>
 
 #include "Present.h"
@@ -51,6 +52,14 @@ void WaitForHookedRetrace();
 // converts for itself; learns or computes the conversion there.
 bool PrepareConversion();
 void PresentConverted(BITMAP* buffer);
+// After a preparation: the library's value of every 16-bit pixel where the game
+// learnt it for a 32-bit X image (null elsewhere), and a row of the frame
+// turned into those values.
+const std::uint32_t* LibraryColours();
+void ConvertToLibraryPixels(const std::uint16_t* src, std::uint32_t* dst, int n);
+// Whether this screen is the library's 16-bit image of a 5-6-5 X server, which
+// the library hands the server as it is.
+bool ScreenTakesGamePixels();
 #endif
 
 // The background tiles (Tiles.cpp): the picture, whose tiles cover every frame,

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "Parts.h"
+#include "Render.h"
 
 namespace present {
 
@@ -74,7 +75,8 @@ const struct {
 } partNames[] = {{"background", presentBackground},
                  {"retrace", presentRetrace},
                  {"thread", presentThread},
-                 {"conversion", presentConversion}};
+                 {"conversion", presentConversion},
+                 {"server", presentServer}};
 
 }  // namespace
 
@@ -119,16 +121,32 @@ void PreparePresenting(int gameW, int gameH) {
   frameH = gameH;
   int scale = std::max(1, std::min(SCREEN_W / gameW, SCREEN_H / gameH));
   placement = {(SCREEN_W - gameW * scale) / 2, (SCREEN_H - gameH * scale) / 2, scale};
-  inUse &= ~(presentRetrace | presentConversion);
+  inUse &= ~(presentRetrace | presentConversion | presentServer);
 #ifdef SUBWAVE_OWN_PRESENTING
-  // The retrace wait and the conversion both rest on the library's X state.
+  // What the server held for the last mode goes with it.
+  ReleaseServerPresenting();
+  // The retrace wait, the conversion and the server's way all rest on the
+  // library's X state.
   if (!present::LibraryIsTheOneMeasured() || !present::LayoutAsWritten()) return;
   if (!(leftToLibrary & presentRetrace) && _timer_installed) {
     present::HookRetrace();
     inUse |= presentRetrace;
   }
-  if (!(leftToLibrary & presentConversion) && present::PrepareConversion())
+  bool ownConversion = !(leftToLibrary & presentConversion);
+  bool server = !(leftToLibrary & presentServer);
+  // The server's colours are checked against the library's, which the
+  // conversion learns.
+  bool converts = (ownConversion || server) && present::PrepareConversion();
+  const std::uint32_t* colours = converts ? present::LibraryColours() : nullptr;
+  if (server && (colours || present::ScreenTakesGamePixels()) &&
+      PrepareServerPresenting(
+          {gameW, gameH, placement, colours,
+           ownConversion && colours ? present::ConvertToLibraryPixels : nullptr})) {
+    inUse |= presentServer;
+    if (!ServerConverts()) inUse |= presentConversion;
+  } else if (ownConversion && converts) {
     inUse |= presentConversion;
+  }
 #endif
 }
 
@@ -150,7 +168,9 @@ void WaitForRetrace() {
 
 void PresentFrame(BITMAP* buffer) {
 #ifdef SUBWAVE_OWN_PRESENTING
-  if (Own(presentConversion))
+  if (Own(presentServer))
+    PresentOnServer(buffer);
+  else if (Own(presentConversion))
     present::PresentConverted(buffer);
   else
 #endif

@@ -21,7 +21,10 @@ enum PresentPart : unsigned {
   presentThread = 1u << 2,
   // The frame converted, and scaled, straight into the X server's image.
   presentConversion = 1u << 3,
-  presentAll = (1u << 4) - 1,
+  // The X server scales the frame, and converts it where its colours are the
+  // library's.
+  presentServer = 1u << 4,
+  presentAll = (1u << 5) - 1,
 };
 // The parts named in a list such as "retrace,conversion", or "all".
 unsigned PresentPartsNamed(const char* names);

@@ -1,0 +1,239 @@
+#!/usr/bin/env bash
+# The game's CPU share and its X server's, counted apart: every program on an Xvfb
+# of its own, all running at once and measured over the same seconds, in rounds, so
+# that the load of a shared machine falls on every one alike. The game in its window,
+# in F5's full screen on three screen sizes with the server scaling, on the largest
+# with the game's own scaling (the server left out), the window and the largest full
+# screen again on 16-bit servers, where the server takes the game's own pixels, and
+# alex4 in its window; the frames a second of the game from its SUBWAVE_STATS lines.
+# Usage (from scripts/bench): bench/servers.sh BUILD_DIR [SECONDS] [ROUNDS]
+set -u
+build=$(cd "$1" && pwd)
+seconds=${2:-15}
+rounds=${3:-3}
+settle=3
+export SUBWAVE="$build/subwave" DATA="$build/data"
+unset ALLEGRO
+. "$(dirname "$0")/../tests/e2e/lib.sh"
+
+clk_tck=$(getconf CLK_TCK)
+names=(window full1080 full1440 full2160 own2160 window16 full2160_16 alex4)
+games=(window full1080 full1440 full2160 own2160 window16 full2160_16)
+fullscreens=(full1080 full1440 full2160 own2160 full2160_16)
+declare -A label=(
+  [window]="subwave, 480 x 360 window"
+  [full1080]="subwave, F5 on 1920 x 1080"
+  [full1440]="subwave, F5 on 2560 x 1440"
+  [full2160]="subwave, F5 on 3840 x 2160"
+  [own2160]="subwave, F5 on 3840 x 2160, server left out"
+  [window16]="subwave, window, 16-bit server"
+  [full2160_16]="subwave, F5 on 3840 x 2160, 16-bit server"
+  [alex4]="alex4, window"
+)
+# Each program's screen; the window sits on the largest, as on a 4K desktop.
+declare -A screen=(
+  [window]=3840x2160x24 [full1080]=1920x1080x24 [full1440]=2560x1440x24
+  [full2160]=3840x2160x24 [own2160]=3840x2160x24 [alex4]=3840x2160x24
+  [window16]=3840x2160x16 [full2160_16]=3840x2160x16
+)
+declare -A pid dir xvfb display
+
+# No sound device for any of them: a PulseAudio server that does not exist and
+# an ALSA without devices.
+: >"$e2e_dir/no-alsa.conf"
+silent=(env PULSE_SERVER="unix:$e2e_dir/no-such-server" ALSA_CONFIG_PATH="$e2e_dir/no-alsa.conf")
+
+# start_server NAME: an Xvfb of its own for that program; sets xvfb[NAME], display[NAME].
+start_server() {
+  local fifo="$e2e_dir/fifo-$1" d
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 "${screen[$1]}" -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
+  xvfb[$1]=$!
+  read -r -t 20 d <"$fifo" || fail "no Xvfb for ${label[$1]}"
+  rm -f "$fifo"
+  display[$1]=":$d"
+}
+
+# launch NAME DIR COMMAND...: starts a program on its own display, in DIR, which is its
+# HOME too and holds its output.
+launch() {
+  local name=$1
+  dir[$name]=$2
+  shift 2
+  (cd "${dir[$name]}" && HOME="${dir[$name]}" DISPLAY="${display[$name]}" exec "$@" \
+    >stdout.txt 2>stderr.txt) &
+  pid[$name]=$!
+}
+
+start_all() {
+  local n d
+  for n in "${names[@]}"; do start_server "$n"; done
+  for n in window full1080 full1440 full2160 window16 full2160_16; do
+    launch "$n" "$(fresh_data)" "${silent[@]}" ALLEGRO="$build" SUBWAVE_STATS=1 "$SUBWAVE"
+  done
+  launch own2160 "$(fresh_data)" "${silent[@]}" ALLEGRO="$build" SUBWAVE_STATS=1 \
+    SUBWAVE_LIBRARY_PRESENTING=server "$SUBWAVE"
+  d=$(mktemp -d "$e2e_dir/alex4.XXXX")
+  mkdir "$d/.alex4"
+  printf '[graphics]\nfullscreen = 0\nw_width = 640\nw_height = 480\n' >"$d/.alex4/alex4.ini"
+  launch alex4 "$d" "${silent[@]}" /usr/games/alex4
+  helper_pids="${pid[*]} ${xvfb[*]}"
+}
+
+check_running() {
+  local n
+  for n in "${names[@]}"; do
+    kill -0 "${pid[$n]}" 2>/dev/null || fail "${label[$n]} ended $1: $(cat "${dir[$n]}/stderr.txt")"
+  done
+}
+
+# on NAME COMMAND...: runs an X client on that program's display.
+on() {
+  local n=$1
+  shift
+  DISPLAY="${display[$n]}" "$@"
+}
+
+# wait_windows SECONDS: a window of its size from every program.
+wait_windows() {
+  local end=$((SECONDS + $1)) n w missing
+  while :; do
+    check_running "before its window showed"
+    missing=0
+    for n in "${names[@]}"; do
+      w=$(on "$n" xdotool search --class '^(subwave|allegro)$' 2>/dev/null | head -1)
+      [ -n "$w" ] || { missing=1; continue; }
+      eval "$(on "$n" xdotool getwindowgeometry --shell "$w" 2>/dev/null)"
+      [ "${WIDTH:-0}" -gt 320 ] || missing=1
+    done
+    [ $missing = 0 ] && return 0
+    [ $SECONDS -lt $end ] || fail "not every window showed after $1 s"
+    sleep 0.1
+  done
+}
+
+# f5 NAME: F5 to the game on that display, held a few ticks as a finger would.
+f5() {
+  local w
+  w=$(on "$1" xdotool search --class '^subwave$' | head -1)
+  on "$1" xdotool windowfocus "$w"
+  on "$1" xdotool keydown F5
+  sleep 0.1
+  on "$1" xdotool keyup F5
+}
+
+# cpu_ticks: the user and system clock ticks so far of every program and then of
+# every server, in the order of names.
+cpu_ticks() {
+  local files=() n
+  for n in "${names[@]}"; do files+=("/proc/${pid[$n]}/stat"); done
+  for n in "${names[@]}"; do files+=("/proc/${xvfb[$n]}/stat"); done
+  awk '{ sub(/.*\) /, ""); printf "%d ", $12 + $13 }' "${files[@]}"
+}
+
+# frames NAME: the frames and seconds of the game's last SUBWAVE_STATS line.
+frames() {
+  grep '^subwave: .* ticks run' "${dir[$1]}/stderr.txt" | tail -1 | awk '{ print $7, $10 }'
+}
+
+stop_all() {
+  local n w end status
+  for n in "${games[@]}"; do
+    w=$(on "$n" xdotool search --class '^subwave$' | head -1)
+    on "$n" xdotool windowfocus "$w" 2>/dev/null
+    on "$n" xdotool keydown Escape
+    sleep 0.1
+    on "$n" xdotool keyup Escape
+    end=$((SECONDS + 10))
+    while kill -0 "${pid[$n]}" 2>/dev/null && [ $SECONDS -lt $end ]; do sleep 0.05; done
+    kill -0 "${pid[$n]}" 2>/dev/null && fail "round $1: ${label[$n]} still running 10 s after Esc"
+    wait "${pid[$n]}"
+    status=$?
+    [ "$status" = 0 ] || fail "round $1: ${label[$n]} exit status $status: $(cat "${dir[$n]}/stderr.txt")"
+  done
+  kill "${pid[alex4]}"
+  wait "${pid[alex4]}" 2>/dev/null
+  for n in "${names[@]}"; do
+    kill "${xvfb[$n]}"
+    wait "${xvfb[$n]}" 2>/dev/null
+  done
+  helper_pids=""
+}
+
+results="$e2e_dir/cpu.txt"
+: >"$results"
+first=$(date -u '+%H:%M')
+load0=$(cut -d' ' -f1-3 /proc/loadavg)
+for round in $(seq "$rounds"); do
+  start_all
+  wait_windows 20
+  for n in "${fullscreens[@]}"; do f5 "$n"; done
+  sleep "$settle"
+  check_running "while settling"
+  for n in "${fullscreens[@]}" window16; do
+    grep -q 'server' <<<"$(grep '^subwave: .* ticks run' "${dir[$n]}/stderr.txt" | tail -1)" ||
+      [ "$n" = own2160 ] || fail "round $round: ${label[$n]} is not presenting through the server"
+  done
+  declare -A f0=()
+  for n in "${games[@]}"; do f0[$n]=$(frames "$n"); done
+  t0=$(date +%s.%N)
+  c0=$(cpu_ticks)
+  sleep "$seconds"
+  check_running "during round $round"
+  t1=$(date +%s.%N)
+  c1=$(cpu_ticks)
+  for n in "${games[@]}"; do
+    awk -v n="$n" -v r="$round" -v a="${f0[$n]}" -v b="$(frames "$n")" 'BEGIN {
+      split(a, x, " "); split(b, y, " "); printf "%s-fps %d %.4f\n", n, r, (y[1] - x[1]) / (y[2] - x[2])
+    }' >>"$results"
+  done
+  # Which parts each game presented by, as its last line said.
+  for n in window full2160 own2160 window16; do
+    echo "round $round, ${label[$n]}: $(grep '^subwave: .* ticks run' "${dir[$n]}/stderr.txt" | tail -1 |
+      sed 's/.*presenting by the game: //')"
+  done
+  stop_all "$round"
+  awk -v r="$round" -v names="${names[*]}" -v c0="$c0" -v c1="$c1" -v a="$t0" -v b="$t1" \
+    -v hz="$clk_tck" 'BEGIN {
+      n = split(names, name, " "); split(c0, from, " "); split(c1, to, " ")
+      for (i = 1; i <= n; i++) {
+        printf "%s %d %.4f\n", name[i], r, 100 * (to[i] - from[i]) / hz / (b - a)
+        printf "%s-x %d %.4f\n", name[i], r, 100 * (to[n + i] - from[n + i]) / hz / (b - a)
+      }
+    }' >>"$results"
+done
+load1=$(cut -d' ' -f1-3 /proc/loadavg)
+
+median() {
+  awk -v n="$1" '$1 == n { print $3 }' "$results" | sort -g |
+    awk '{ v[NR] = $1 } END { printf "%.2f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+range() {
+  awk -v n="$1" '$1 == n { print $3 }' "$results" | sort -g |
+    awk '{ v[NR] = $1 } END { printf "%.2f-%.2f", v[1], v[NR] }'
+}
+echo "== CPU, program and its own X server apart: ${#names[@]} programs at once, each on an" \
+  "Xvfb of its own, $rounds rounds of $seconds s, $settle s after F5"
+echo "rounds from $first to $(date -u '+%H:%M UTC'); load average $load0 before, $load1 after"
+printf '%-44s %16s %16s %14s\n' "% of one core, median (range)" program "X server" "frames a s"
+for n in "${names[@]}"; do
+  fps="-"
+  [ "$n" = alex4 ] || fps="$(median "$n-fps") ($(range "$n-fps"))"
+  printf '%-44s %6s (%s) %6s (%s) %s\n' "${label[$n]}" "$(median "$n")" "$(range "$n")" \
+    "$(median "$n-x")" "$(range "$n-x")" "$fps"
+done
+# verdict A OP B FACTOR: "met" when A's median OP B's median times FACTOR.
+verdict() {
+  awk -v a="$1" -v b="$3" -v f="$4" -v op="$2" \
+    'BEGIN { b *= f; print ((op == "<" ? a < b : op == "<=" ? a <= b : a == b) ? "met" : "missed") }'
+}
+echo "full screen 3840 x 2160 / window, the program: $(awk -v a="$(median full2160)" -v b="$(median window)" \
+  'BEGIN { printf "%.2f", a / b }'); target at most 1.2: $(verdict "$(median full2160)" "<=" "$(median window)" 1.2)"
+echo "X server, full screen 3840 x 2160, server scaling against the game's own scaling:" \
+  "$(median full2160-x) against $(median own2160-x); target no higher:" \
+  "$(verdict "$(median full2160-x)" "<=" "$(median own2160-x)" 1)"
+echo "frames a second, full screen 3840 x 2160 against the window: $(median full2160-fps) against" \
+  "$(median window-fps); target the same (within 2 %):" \
+  "$(awk -v a="$(median full2160-fps)" -v b="$(median window-fps)" 'BEGIN { d = a / b - 1; print (d < 0 ? -d : d) <= 0.02 ? "met" : "missed" }')"
+echo "the window against alex4, the program: $(median window) against $(median alex4); target below:" \
+  "$(verdict "$(median window)" "<" "$(median alex4)" 1)"

@@ -1,0 +1,370 @@
+// The X server's own scaling and conversion of the game's frame: the 480 x 360
+// frame is sent, in shared memory where the server has it, and the RENDER
+// extension scales it by whole pixels with nearest filtering, centred on the
+// black screen, in place of megabytes of pixels a frame (bench/RESULTS.md,
+// "The server scales").
+#include "Render.h"
+
+#include <allegro.h>
+#ifdef ALLEGRO_WITH_XWINDOWS
+#include <xalleg.h>
+#endif
+
+#include <cstdlib>
+#include <cstring>
+
+#if defined(ALLEGRO_WITH_XWINDOWS) && defined(ALLEGRO_XWINDOWS_WITH_SHM)
+#include <X11/extensions/Xrender.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include "Desktop.h"
+
+namespace {
+
+// What one screen mode has made on the server and here.
+struct Resources {
+  Pixmap pixmap = None;     // the frame at the game's size
+  Picture frame = None;     // that pixmap, scaled by its transform
+  Picture window = None;    // the game's window
+  XImage* image = nullptr;  // the frame's pixels on the way
+  XShmSegmentInfo shm{};    // the image's memory, where shared
+  bool shared = false;
+  GC gc = None;
+} made;
+
+bool active = false;
+bool raw = false;  // the game's own 16-bit pixels go to the server
+ServerFrame shown{};
+void (*convertRow)(const std::uint16_t*, std::uint32_t*, int) = nullptr;
+// The request that last read the shared image: it must be done before the
+// image is written again.
+unsigned long lastPut = 0;
+// The library's own redraw of its window, which ours stands in for.
+void (*libraryRedrawer)(int, int, int, int) = nullptr;
+bool releaseAtExit = false;
+
+// Whether the server's conversion of 5-6-5 pixels is known, and its verdict.
+bool colourChecked = false;
+bool colourMatches = false;
+
+// Errors of the requests made while preparing are the game's to handle: they
+// mean a fall-back, not a lost display.
+bool requestFailed = false;
+int NoteFailure(Display*, XErrorEvent*) {
+  requestFailed = true;
+  return 0;
+}
+
+// Runs the requests of f with their errors noted instead of ending the game;
+// true where none failed. Under the X lock, so that the library's input thread
+// meets none of them.
+template <typename F>
+bool Checked(F f) {
+  Display* d = _xwin.display;
+  // Errors of earlier requests still go to the game's own handler.
+  XSync(d, False);
+  requestFailed = false;
+  auto* previous = XSetErrorHandler(NoteFailure);
+  bool ok = f();
+  XSync(d, False);
+  XSetErrorHandler(previous);
+  return ok && !requestFailed;
+}
+
+XRenderPictFormat* Format565() {
+  XRenderPictFormat want{};
+  want.type = PictTypeDirect;
+  want.depth = 16;
+  want.direct.red = 11;
+  want.direct.redMask = 0x1f;
+  want.direct.green = 5;
+  want.direct.greenMask = 0x3f;
+  want.direct.blue = 0;
+  want.direct.blueMask = 0x1f;
+  want.direct.alphaMask = 0;
+  unsigned long mask = PictFormatType | PictFormatDepth | PictFormatRed | PictFormatRedMask |
+                       PictFormatGreen | PictFormatGreenMask | PictFormatBlue | PictFormatBlueMask |
+                       PictFormatAlphaMask;
+  return XRenderFindFormat(_xwin.display, mask, &want, 0);
+}
+
+// Whether the server stores pixmaps of this depth at this many bits a pixel.
+bool PixmapFormat(int depth, int bitsPerPixel) {
+  int n = 0;
+  XPixmapFormatValues* formats = XListPixmapFormats(_xwin.display, &n);
+  bool found = false;
+  for (int i = 0; i < n; ++i)
+    found = found || (formats[i].depth == depth && formats[i].bits_per_pixel == bitsPerPixel);
+  if (formats) XFree(formats);
+  return found;
+}
+
+// The window's pixel of a read-back image, as the library writes it.
+std::uint32_t PixelOf(XImage* image, int x, int y) {
+  return static_cast<std::uint32_t>(XGetPixel(image, x, y));
+}
+
+// Every 16-bit value through the server's own conversion into the window's
+// format, read back from a scratch pixmap and held against the library's.
+bool ServerColoursAreTheLibrarys(XRenderPictFormat* source, XRenderPictFormat* target,
+                                 const std::uint32_t* library) {
+  Display* d = _xwin.display;
+  constexpr int side = 256;
+  bool same = false;
+  XImage* pattern = XCreateImage(d, nullptr, 16, ZPixmap, 0, nullptr, side, side, 32, 0);
+  if (!pattern) return false;
+  pattern->data = static_cast<char*>(std::malloc(pattern->bytes_per_line * side));
+  if (!pattern->data) {
+    XDestroyImage(pattern);
+    return false;
+  }
+  for (int v = 0; v < side * side; ++v) XPutPixel(pattern, v % side, v / side, v);
+  Pixmap from = None, to = None;
+  Picture fromPicture = None, toPicture = None;
+  GC gc = None;
+  XImage* back = nullptr;
+  bool done = Checked([&] {
+    from = XCreatePixmap(d, _xwin.window, side, side, 16);
+    to = XCreatePixmap(d, _xwin.window, side, side, _xwin.window_depth);
+    gc = XCreateGC(d, from, 0, nullptr);
+    XPutImage(d, from, gc, pattern, 0, 0, 0, 0, side, side);
+    fromPicture = XRenderCreatePicture(d, from, source, 0, nullptr);
+    toPicture = XRenderCreatePicture(d, to, target, 0, nullptr);
+    XRenderComposite(d, PictOpSrc, fromPicture, None, toPicture, 0, 0, 0, 0, 0, 0, side, side);
+    return true;
+  });
+  if (done)
+    done = Checked([&] {
+      back = XGetImage(d, to, 0, 0, side, side, AllPlanes, ZPixmap);
+      return back != nullptr;
+    });
+  if (done) {
+    same = true;
+    for (int v = 0; v < side * side && same; ++v)
+      same = PixelOf(back, v % side, v / side) == (library ? library[v] : std::uint32_t(v));
+  }
+  if (back) XDestroyImage(back);
+  Checked([&] {
+    if (fromPicture) XRenderFreePicture(d, fromPicture);
+    if (toPicture) XRenderFreePicture(d, toPicture);
+    if (gc) XFreeGC(d, gc);
+    if (from) XFreePixmap(d, from);
+    if (to) XFreePixmap(d, to);
+    return true;
+  });
+  XDestroyImage(pattern);
+  return same;
+}
+
+void Release() {
+  Display* d = _xwin.display;
+  if (active && libraryRedrawer) _xwin_window_redrawer = libraryRedrawer;
+  active = false;
+  // A lost display takes everything with it; any request now would fail.
+  bool reachable = d && !DisplayLost();
+  if (reachable)
+    Checked([&] {
+      if (made.shared) XShmDetach(d, &made.shm);
+      if (made.frame) XRenderFreePicture(d, made.frame);
+      if (made.window) XRenderFreePicture(d, made.window);
+      if (made.gc) XFreeGC(d, made.gc);
+      if (made.pixmap) XFreePixmap(d, made.pixmap);
+      return true;
+    });
+  if (made.image) {
+    if (made.shared) {
+      shmdt(made.shm.shmaddr);
+      made.image->data = nullptr;
+    }
+    XDestroyImage(made.image);
+  }
+  made = Resources{};
+}
+
+void ReleaseAtExit() {
+  XLOCK();
+  Release();
+  XUNLOCK();
+}
+
+// The frame's image, in shared memory where the server takes it, else in ours.
+bool MakeImage(int depth, int w, int h) {
+  Display* d = _xwin.display;
+  int major, minor;
+  Bool pixmaps;
+  // The library's own verdict too: a display elsewhere would attach another
+  // machine's segment of the same number.
+  if (_xwin.use_shm && XShmQueryVersion(d, &major, &minor, &pixmaps)) {
+    made.image = XShmCreateImage(d, nullptr, depth, ZPixmap, nullptr, &made.shm, w, h);
+    if (made.image) {
+      made.shm.shmid = shmget(IPC_PRIVATE, made.image->bytes_per_line * h, IPC_CREAT | 0600);
+      if (made.shm.shmid != -1) {
+        made.shm.shmaddr = static_cast<char*>(shmat(made.shm.shmid, nullptr, 0));
+        if (made.shm.shmaddr != reinterpret_cast<char*>(-1)) {
+          made.image->data = made.shm.shmaddr;
+          made.shm.readOnly = True;
+          made.shared = Checked([&] { return XShmAttach(d, &made.shm) != 0; });
+          if (!made.shared) {
+            shmdt(made.shm.shmaddr);
+            made.image->data = nullptr;
+          }
+        }
+        // Once attached, the segment goes when the last of the two lets go,
+        // however the game ends.
+        shmctl(made.shm.shmid, IPC_RMID, nullptr);
+      }
+      if (made.shared) return true;
+      XDestroyImage(made.image);
+      made.image = nullptr;
+    }
+  }
+  // A display elsewhere, or one without MIT-SHM: plain XPutImage.
+  made.image = XCreateImage(d, nullptr, depth, ZPixmap, 0, nullptr, w, h, 32, 0);
+  if (!made.image) return false;
+  made.image->data = static_cast<char*>(std::calloc(made.image->bytes_per_line, h));
+  return made.image->data != nullptr;
+}
+
+// Shows the last frame sent, with the window's own black around it.
+void Composite() {
+  int k = shown.at.scale;
+  XRenderComposite(_xwin.display, PictOpSrc, made.frame, None, made.window, 0, 0, 0, 0, shown.at.x,
+                   shown.at.y, shown.w * k, shown.h * k);
+}
+
+// The library redraws its window from its own image on an Expose; with the
+// frames on the server, the last one is shown again instead.
+void Redraw(int x, int y, int w, int h) {
+  if (!active || _xwin.screen_width != SCREEN_W || _xwin.screen_height != SCREEN_H) {
+    if (libraryRedrawer) libraryRedrawer(x, y, w, h);
+    return;
+  }
+  Composite();
+  XFlush(_xwin.display);
+}
+
+bool Make(const ServerFrame& frame) {
+  Display* d = _xwin.display;
+  int base, error;
+  if (!d || _xwin.window == None || !XRenderQueryExtension(d, &base, &error)) return false;
+  int major = 0, minor = 0;
+  // Transforms and filters came with RENDER 0.6.
+  if (!XRenderQueryVersion(d, &major, &minor) || (major == 0 && minor < 6)) return false;
+  XRenderPictFormat* target = XRenderFindVisualFormat(d, _xwin.visual);
+  if (!target) return false;
+  XRenderPictFormat* source565 = PixmapFormat(16, 16) ? Format565() : nullptr;
+  if (!colourChecked && source565) {
+    colourMatches = ServerColoursAreTheLibrarys(source565, target, frame.libraryColours);
+    colourChecked = true;
+  }
+  raw = source565 && colourMatches;
+  // Frames the game converts itself go straight into the library's image
+  // where nothing is to be scaled: one copy fewer on the server.
+  if (!raw && (frame.at.scale == 1 || !frame.convertRow || !frame.libraryColours ||
+               _xwin.window_depth < 24 || !PixmapFormat(_xwin.window_depth, 32)))
+    return false;
+  int depth = raw ? 16 : _xwin.window_depth;
+  XRenderPictFormat* source = raw ? source565 : target;
+  if (!MakeImage(depth, frame.w, frame.h)) return false;
+  if (made.image->bits_per_pixel != (raw ? 16 : 32) || made.image->byte_order != LSBFirst)
+    return false;
+  int k = frame.at.scale;
+  return Checked([&] {
+    made.pixmap = XCreatePixmap(d, _xwin.window, frame.w, frame.h, depth);
+    XGCValues values{};
+    values.graphics_exposures = False;
+    made.gc = XCreateGC(d, made.pixmap, GCGraphicsExposures, &values);
+    // Black until the first frame, as the library's own image starts.
+    XSetForeground(d, made.gc, 0);
+    XFillRectangle(d, made.pixmap, made.gc, 0, 0, frame.w, frame.h);
+    made.frame = XRenderCreatePicture(d, made.pixmap, source, 0, nullptr);
+    made.window = XRenderCreatePicture(d, _xwin.window, target, 0, nullptr);
+    if (k > 1) {
+      XTransform scale{};
+      scale.matrix[0][0] = XDoubleToFixed(1.0 / k);
+      scale.matrix[1][1] = XDoubleToFixed(1.0 / k);
+      scale.matrix[2][2] = XDoubleToFixed(1.0);
+      XRenderSetPictureTransform(d, made.frame, &scale);
+      XRenderSetPictureFilter(d, made.frame, FilterNearest, nullptr, 0);
+    }
+    XClearWindow(d, _xwin.window);
+    return true;
+  });
+}
+
+}  // namespace
+
+bool PrepareServerPresenting(const ServerFrame& frame) {
+  XLOCK();
+  Release();
+  shown = frame;
+  convertRow = frame.convertRow;
+  lastPut = 0;
+  bool ok = Make(frame);
+  if (ok) {
+    if (!libraryRedrawer) libraryRedrawer = _xwin_window_redrawer;
+    _xwin_window_redrawer = Redraw;
+    active = true;
+    Composite();
+    XFlush(_xwin.display);
+  } else {
+    Release();
+  }
+  XUNLOCK();
+  if (ok && !releaseAtExit) {
+    // Before the library's own shutdown, which was registered earlier.
+    std::atexit(ReleaseAtExit);
+    releaseAtExit = true;
+  }
+  return ok;
+}
+
+void PresentOnServer(BITMAP* buffer) {
+  Display* d = _xwin.display;
+  XLOCK();
+  // The server must have read the last frame out of the shared image before it
+  // is written again; after any reply Xlib knows which requests it has done.
+  if (made.shared && LastKnownRequestProcessed(d) < lastPut) XSync(d, False);
+  char* data = made.image->data;
+  int line = made.image->bytes_per_line;
+  for (int y = 0; y < shown.h; ++y) {
+    const auto* src = reinterpret_cast<const std::uint16_t*>(buffer->line[y]);
+    char* dst = data + static_cast<long>(y) * line;
+    if (raw)
+      std::memcpy(dst, src, shown.w * sizeof(std::uint16_t));
+    else
+      convertRow(src, reinterpret_cast<std::uint32_t*>(dst), shown.w);
+  }
+  if (made.shared)
+    XShmPutImage(d, made.pixmap, made.gc, made.image, 0, 0, 0, 0, shown.w, shown.h, False);
+  else
+    XPutImage(d, made.pixmap, made.gc, made.image, 0, 0, 0, 0, shown.w, shown.h);
+  lastPut = NextRequest(d) - 1;
+  Composite();
+  XFlush(d);
+  XUNLOCK();
+}
+
+void ReleaseServerPresenting() {
+  // Nothing made: nothing to ask of a library whose state may not be the one
+  // this was written against.
+  if (!active && !made.image && made.pixmap == None) return;
+  XLOCK();
+  Release();
+  XUNLOCK();
+}
+
+bool ServerConverts() { return active && raw; }
+
+bool ServerSharesMemory() { return active && made.shared; }
+
+#else
+
+bool PrepareServerPresenting(const ServerFrame&) { return false; }
+void PresentOnServer(BITMAP*) {}
+void ReleaseServerPresenting() {}
+bool ServerConverts() { return false; }
+bool ServerSharesMemory() { return false; }
+
+#endif
