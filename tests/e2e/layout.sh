@@ -57,8 +57,15 @@ check_layout() {
     echo "ok: the menu entry validates and runs the launcher"
   fi
   if has_tool appstreamcli; then
-    appstreamcli validate --no-net "$tree/share/metainfo/$app_id.metainfo.xml" >"$e2e_dir/appstream.log" 2>&1 ||
+    # Valid with nothing above an info, before AppStream 1.0 and after it, but
+    # for the homepage that 1.0 warns of: the project has none. (0.16 knows no
+    # such tag to override, so the warning is set aside here.)
+    appstreamcli validate --no-net "$tree/share/metainfo/$app_id.metainfo.xml" >"$e2e_dir/appstream.log" 2>&1
+    local status=$? others
+    others=$(grep -E '^[WE]: ' "$e2e_dir/appstream.log" | grep -v ': url-homepage-missing$')
+    if [ -n "$others" ] || { [ "$status" != 0 ] && ! grep -qE '^W: .*: url-homepage-missing$' "$e2e_dir/appstream.log"; }; then
       fail "the metainfo does not validate: $(cat "$e2e_dir/appstream.log")"
+    fi
     grep -qF "<release version=\"$VERSION\"" "$tree/share/metainfo/$app_id.metainfo.xml" || fail "the metainfo's release"
     echo "ok: the AppStream metainfo validates, with release $VERSION"
   fi
