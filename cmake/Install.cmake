@@ -50,7 +50,8 @@ set(packaging_dir ${CMAKE_BINARY_DIR}/packaging)
 
 # The icons, drawn from the ship's picture once the content is made.
 add_executable(subwave_icon packaging/make-icon.cpp)
-target_link_libraries(subwave_icon PRIVATE PkgConfig::ALLEGRO)
+find_package(ZLIB REQUIRED)
+target_link_libraries(subwave_icon PRIVATE PkgConfig::ALLEGRO ZLIB::ZLIB)
 set(SUBWAVE_ICON_SIZES 16 32 48 64 128 256)
 set(icon_dir ${CMAKE_BINARY_DIR}/icons)
 set(icon_files "")

@@ -78,6 +78,8 @@ check_layout() {
   for s in $icon_sizes; do
     icon="$tree/share/icons/hicolor/${s}x$s/apps/subwave.png"
     [ "$(identify -format '%m %wx%h %A' "$icon")" = "PNG ${s}x$s True" ] || fail "$icon: $(identify "$icon")"
+    # Compressed: far below the 4 bytes a pixel of stored image data.
+    [ "$(stat -c %s "$icon")" -lt $((s * s + 1024)) ] || fail "$icon is not compressed: $(stat -c %s "$icon") bytes"
     cells=$(convert "$icon" -alpha extract -format '%[fx:mean*w*h]' info:)
     scale=$(awk -v s="$s" 'BEGIN { k = s / 47; print (k >= 1 ? int(k) : k) }')
     awk -v c="$cells" -v o="$opaque" -v k="$scale" 'BEGIN { e = o * k * k; exit !(c > e * 0.95 && c < e * 1.05) }' ||
