@@ -26,6 +26,13 @@ else()
   if(GIT_FOUND)
     execute_process(COMMAND ${GIT_EXECUTABLE} -C ${PROJECT_SOURCE_DIR} log -1 --format=%ct
       OUTPUT_VARIABLE SUBWAVE_SOURCE_DATE OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    # A new commit configures the build again, so that the date follows it.
+    execute_process(COMMAND ${GIT_EXECUTABLE} -C ${PROJECT_SOURCE_DIR} rev-parse --path-format=absolute
+        --git-path logs/HEAD
+      OUTPUT_VARIABLE head_log OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    if(head_log AND EXISTS "${head_log}")
+      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${head_log}")
+    endif()
   endif()
   if(NOT SUBWAVE_SOURCE_DATE MATCHES "^[0-9]+$")
     file(TIMESTAMP ${PROJECT_SOURCE_DIR}/CMakeLists.txt SUBWAVE_SOURCE_DATE "%s" UTC)

@@ -77,7 +77,11 @@ check_layout() {
     -format '%[fx:mean*w*h]' info:)
   for s in $icon_sizes; do
     icon="$tree/share/icons/hicolor/${s}x$s/apps/subwave.png"
-    [ "$(identify -format '%m %wx%h %A' "$icon")" = "PNG ${s}x$s True" ] || fail "$icon: $(identify "$icon")"
+    # With an alpha channel: ImageMagick 6 calls it True, 7 Blend.
+    case "$(identify -format '%m %wx%h %A' "$icon")" in
+      "PNG ${s}x$s True" | "PNG ${s}x$s Blend") ;;
+      *) fail "$icon: $(identify -format '%m %wx%h %A' "$icon")" ;;
+    esac
     # Compressed: far below the 4 bytes a pixel of stored image data.
     [ "$(stat -c %s "$icon")" -lt $((s * s + 1024)) ] || fail "$icon is not compressed: $(stat -c %s "$icon") bytes"
     cells=$(convert "$icon" -alpha extract -format '%[fx:mean*w*h]' info:)

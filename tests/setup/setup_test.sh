@@ -67,7 +67,10 @@ expect() {
   [ "$(cat "$work/log")" = "$3" ] || fail "$1: the stand-ins were given '$(cat "$work/log")', wanted '$3'"
   local named
   named=$(grep "^install " "$work/log" | sed 's/^install //')
-  [ -z "$named" ] || grep -qF "installing $(wc -w <<<"$named") packages: $named" "$work/out" ||
+  local count
+  count=$(wc -w <<<"$named")
+  [ "$count" = 1 ] && count="1 package" || count="$count packages"
+  [ -z "$named" ] || grep -qF "installing $count: $named" "$work/out" ||
     fail "$1: it did not name what it installed, and how many"
   if [ "$status" = 0 ] && grep -qE "^E: " "$work/out"; then fail "$1: apt's output reached the terminal"; fi
   echo "ok: $1"
