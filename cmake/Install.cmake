@@ -118,6 +118,18 @@ foreach(size ${SUBWAVE_ICON_SIZES})
 endforeach()
 install(FILES ${packaging_dir}/${SUBWAVE_APP_ID}.metainfo.xml DESTINATION ${SUBWAVE_INSTALL_SHARE}/metainfo)
 install(FILES packaging/copyright ${packaging_dir}/changelog.gz DESTINATION ${SUBWAVE_INSTALL_DOC})
+# lintian's override of the one warning that the missing homepage brings, where
+# the lintian here checks metainfo with AppStream (an older one takes an
+# override of a tag it does not know for an error).
+find_program(SUBWAVE_LINTIAN_EXPLAIN lintian-explain-tags)
+if(SUBWAVE_LINTIAN_EXPLAIN)
+  execute_process(COMMAND ${SUBWAVE_LINTIAN_EXPLAIN} appstream-metadata-validation-failed
+    RESULT_VARIABLE unknown_tag OUTPUT_QUIET ERROR_QUIET)
+  if(NOT unknown_tag)
+    install(FILES packaging/lintian-overrides DESTINATION ${SUBWAVE_INSTALL_SHARE}/lintian/overrides
+      RENAME subwave)
+  endif()
+endif()
 
 # The launcher, the menu entry and the manual page name where the game is:
 # they are written when installing, for the prefix given then.

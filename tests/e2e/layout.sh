@@ -19,6 +19,10 @@ installed_files() {
   echo "share/metainfo/$app_id.metainfo.xml"
   echo share/doc/subwave/copyright
   echo share/doc/subwave/changelog.gz
+  # lintian's override of the missing homepage's warning, where lintian
+  # checks metainfo.
+  ! lintian-explain-tags appstream-metadata-validation-failed >/dev/null 2>&1 ||
+    echo share/lintian/overrides/subwave
 }
 
 # has_tool NAME: the tool is there; otherwise says that its check is skipped.
