@@ -2,6 +2,7 @@
 // scaled to each size, centred on a transparent square, written as PNG.
 #include <allegro.h>
 #include <sys/stat.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -14,14 +15,6 @@
 
 namespace {
 
-uint32_t Crc(const uint8_t* data, size_t n, uint32_t crc = 0xffffffffu) {
-  for (size_t i = 0; i < n; ++i) {
-    crc ^= data[i];
-    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
-  }
-  return crc;
-}
-
 void Put32(std::vector<uint8_t>& out, uint32_t v) {
   for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
 }
@@ -31,33 +24,23 @@ void Chunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_
   std::vector<uint8_t> body(type, type + 4);
   body.insert(body.end(), data.begin(), data.end());
   png.insert(png.end(), body.begin(), body.end());
-  Put32(png, Crc(body.data(), body.size()) ^ 0xffffffffu);
+  Put32(png, static_cast<uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size()))));
 }
 
-// An RGBA picture as PNG; the image data is deflate's stored (uncompressed)
-// blocks, which every PNG reader takes and which need no compressor.
+// An RGBA picture as PNG, its rows unfiltered and compressed by zlib at its
+// best; the same pixels make the same bytes. Empty where zlib fails.
 std::vector<uint8_t> Png(int size, const std::vector<uint8_t>& rgba) {
   std::vector<uint8_t> raw;
   for (int y = 0; y < size; ++y) {
     raw.push_back(0);  // no filter on this row
     raw.insert(raw.end(), rgba.begin() + y * size * 4, rgba.begin() + (y + 1) * size * 4);
   }
-  std::vector<uint8_t> z = {0x78, 0x01};
-  for (size_t at = 0; at < raw.size(); at += 65535) {
-    size_t n = std::min<size_t>(65535, raw.size() - at);
-    z.push_back(at + n == raw.size() ? 1 : 0);
-    z.push_back(static_cast<uint8_t>(n));
-    z.push_back(static_cast<uint8_t>(n >> 8));
-    z.push_back(static_cast<uint8_t>(~n));
-    z.push_back(static_cast<uint8_t>(~n >> 8));
-    z.insert(z.end(), raw.begin() + at, raw.begin() + at + n);
-  }
-  uint32_t a = 1, b = 0;
-  for (uint8_t c : raw) {
-    a = (a + c) % 65521;
-    b = (b + a) % 65521;
-  }
-  Put32(z, b << 16 | a);
+  uLongf length = compressBound(static_cast<uLong>(raw.size()));
+  std::vector<uint8_t> z(length);
+  if (compress2(z.data(), &length, raw.data(), static_cast<uLong>(raw.size()),
+                Z_BEST_COMPRESSION) != Z_OK)
+    return {};
+  z.resize(length);
 
   std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   std::vector<uint8_t> header;
@@ -142,7 +125,7 @@ int main(int argc, char** argv) {
     mkdir(dir.c_str(), 0755);
     std::string path = dir + "/subwave.png";
     std::vector<uint8_t> png = Png(size, rgba);
-    std::FILE* out = std::fopen(path.c_str(), "wb");
+    std::FILE* out = png.empty() ? nullptr : std::fopen(path.c_str(), "wb");
     if (!out || std::fwrite(png.data(), 1, png.size(), out) != png.size() ||
         std::fclose(out) != 0) {
       std::fprintf(stderr, "%s: cannot write %s\n", argv[0], path.c_str());

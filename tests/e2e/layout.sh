@@ -19,6 +19,10 @@ installed_files() {
   echo "share/metainfo/$app_id.metainfo.xml"
   echo share/doc/subwave/copyright
   echo share/doc/subwave/changelog.gz
+  # lintian's override of the missing homepage's warning, where lintian
+  # checks metainfo.
+  ! lintian-explain-tags appstream-metadata-validation-failed >/dev/null 2>&1 ||
+    echo share/lintian/overrides/subwave
 }
 
 # has_tool NAME: the tool is there; otherwise says that its check is skipped.
@@ -57,8 +61,15 @@ check_layout() {
     echo "ok: the menu entry validates and runs the launcher"
   fi
   if has_tool appstreamcli; then
-    appstreamcli validate --no-net "$tree/share/metainfo/$app_id.metainfo.xml" >"$e2e_dir/appstream.log" 2>&1 ||
+    # Valid with nothing above an info, before AppStream 1.0 and after it, but
+    # for the homepage that 1.0 warns of: the project has none. (0.16 knows no
+    # such tag to override, so the warning is set aside here.)
+    appstreamcli validate --no-net "$tree/share/metainfo/$app_id.metainfo.xml" >"$e2e_dir/appstream.log" 2>&1
+    local status=$? others
+    others=$(grep -E '^[WE]: ' "$e2e_dir/appstream.log" | grep -v ': url-homepage-missing$')
+    if [ -n "$others" ] || { [ "$status" != 0 ] && ! grep -qE '^W: .*: url-homepage-missing$' "$e2e_dir/appstream.log"; }; then
       fail "the metainfo does not validate: $(cat "$e2e_dir/appstream.log")"
+    fi
     grep -qF "<release version=\"$VERSION\"" "$tree/share/metainfo/$app_id.metainfo.xml" || fail "the metainfo's release"
     echo "ok: the AppStream metainfo validates, with release $VERSION"
   fi
@@ -70,7 +81,13 @@ check_layout() {
     -format '%[fx:mean*w*h]' info:)
   for s in $icon_sizes; do
     icon="$tree/share/icons/hicolor/${s}x$s/apps/subwave.png"
-    [ "$(identify -format '%m %wx%h %A' "$icon")" = "PNG ${s}x$s True" ] || fail "$icon: $(identify "$icon")"
+    # With an alpha channel: ImageMagick 6 calls it True, 7 Blend.
+    case "$(identify -format '%m %wx%h %A' "$icon")" in
+      "PNG ${s}x$s True" | "PNG ${s}x$s Blend") ;;
+      *) fail "$icon: $(identify -format '%m %wx%h %A' "$icon")" ;;
+    esac
+    # Compressed: far below the 4 bytes a pixel of stored image data.
+    [ "$(stat -c %s "$icon")" -lt $((s * s + 1024)) ] || fail "$icon is not compressed: $(stat -c %s "$icon") bytes"
     cells=$(convert "$icon" -alpha extract -format '%[fx:mean*w*h]' info:)
     scale=$(awk -v s="$s" 'BEGIN { k = s / 47; print (k >= 1 ? int(k) : k) }')
     awk -v c="$cells" -v o="$opaque" -v k="$scale" 'BEGIN { e = o * k * k; exit !(c > e * 0.95 && c < e * 1.05) }' ||

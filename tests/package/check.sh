@@ -17,15 +17,34 @@ echo "ok: $(basename "$deb"): package subwave $VERSION in section games, recomme
 root="$e2e_dir/root"
 dpkg-deb -x "$deb" "$root"
 game="$root/usr/lib/games/subwave/subwave"
-# Its dependencies name the package of every library that the binary links.
+# Its dependencies name the package of every library that the binary links:
+# the library's path as the dynamic loader resolves it for this binary (ldd,
+# not ldconfig, which is not on a user's PATH), and the package that dpkg
+# records for that exact path, with or without the /usr that merged-/usr
+# systems put before /lib.
+# owner PATH: the package that holds exactly PATH, if one does.
+owner() {
+  dpkg-query -S "$1" 2>/dev/null | awk -v p="$1" '{
+    i = index($0, ": "); if (substr($0, i + 2) != p) next
+    n = split(substr($0, 1, i - 1), pkgs, ", "); sub(/:.*/, "", pkgs[1]); print pkgs[1]; exit }'
+}
 depends=$(field Depends)
-for lib in $(readelf -d "$game" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
-  path=$(ldconfig -p | awk -v l="$lib" '$1 == l { print $NF; exit }')
-  owner=$(dpkg -S "$path" 2>/dev/null || dpkg -S "/usr$path" 2>/dev/null || dpkg -S "${path#/usr}" 2>/dev/null)
-  owner=${owner%%:*}
-  [ -n "$owner" ] || fail "no package holds $lib ($path)"
-  tr ',|' '\n\n' <<<"$depends" | awk '{ print $1 }' | grep -qxF "$owner" ||
-    fail "Depends lacks $owner, which holds $lib: $depends"
+resolved=$(ldd "$game" | awk '$2 == "=>" && $3 ~ /^\// { print $1, $3 }')
+needed=$(readelf -d "$game" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+[ -n "$needed" ] || fail "the game links no libraries: $(readelf -d "$game")"
+for lib in $needed; do
+  path=$(awk -v l="$lib" '$1 == l { print $2; exit }' <<<"$resolved")
+  [ -n "$path" ] || fail "ldd does not find $lib: $(ldd "$game" 2>&1)"
+  real=$(readlink -f "$path")
+  pkg=""
+  for p in "$path" "$real" "/usr$path" "/usr$real" "${path#/usr}" "${real#/usr}"; do
+    pkg=$(owner "$p")
+    [ -z "$pkg" ] || break
+  done
+  [ -n "$pkg" ] || fail "no package holds $lib ($path)"
+  tr ',|' '\n\n' <<<"$depends" | awk '{ print $1 }' | grep -qxF "$pkg" ||
+    fail "Depends lacks $pkg, which holds $lib ($path): $depends"
+  echo "ok: $lib is $pkg's"
 done
 echo "ok: Depends: $depends"
 
@@ -45,5 +64,7 @@ if has_tool lintian; then
   lintian --fail-on error --display-level ">=info" "$deb" >"$e2e_dir/lintian.txt" 2>&1 ||
     fail "lintian: $(cat "$e2e_dir/lintian.txt")"
   sed 's/^/lintian: /' "$e2e_dir/lintian.txt"
-  echo "ok: lintian reports no error"
+  # Built as Debian hardens its own: no hardening tag of any level.
+  grep -q "hardening-" "$e2e_dir/lintian.txt" && fail "lintian: $(grep "hardening-" "$e2e_dir/lintian.txt")"
+  echo "ok: lintian reports no error and no hardening tag"
 fi

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # scripts/setup's package step against stand-ins for the package tools: it
-# names what it installs and installs only what is missing, asks at a
-# terminal before it uses sudo, finds the clang runtime of the clang there
+# names what it installs and installs only what is missing, in one round after
+# refreshing the package lists, asks once at a terminal, finds the clang
+# runtime of the clang there is or will be, says what failed and where its log
 # is, and off Debian says what the build needs and goes on only when that is
 # there.
 set -u
@@ -16,16 +17,26 @@ fail() {
 }
 
 # The query reports the packages listed in $work/installed, the package
-# lists offer those in $work/known, and the installer and sudo write what
-# they are given to $work/log; clang is version 17.
+# lists offer those in $work/known (and, once refreshed, those in
+# $work/known-later when there is one), clang depends on clang-17, and the
+# refresh, the installer and sudo write what they are given to $work/log;
+# clang is version 17. The installer fails as apt does when $work/broken is
+# there, and the refresh when $work/offline is.
 mkdir -p "$work/bin"
 printf '#!/bin/sh\nlist=$1\nshift\nfor p; do grep -qxF "$p" "$list" && echo "$p"; done\nexit 0\n' >"$work/bin/fake-list"
-printf '#!/bin/sh\necho "install $*" >>"$FAKE_LOG"\n' >"$work/bin/fake-install"
+printf '#!/bin/sh\n[ "$1" = clang ] && echo clang-17\nexit 0\n' >"$work/bin/fake-depends"
+printf '#!/bin/sh\necho "install $*" >>"$FAKE_LOG"\n[ -f "$FAKE_WORK/broken" ] || exit 0\necho "E: Sub-process /usr/bin/dpkg returned an error code (1)"\nexit 100\n' >"$work/bin/fake-install"
+printf '#!/bin/sh\necho update >>"$FAKE_LOG"\n[ -f "$FAKE_WORK/offline" ] && { echo "E: Failed to fetch"; exit 100; }\n[ ! -f "$FAKE_WORK/known-later" ] || mv "$FAKE_WORK/known-later" "$FAKE_WORK/known"\n' >"$work/bin/fake-update"
 printf '#!/bin/sh\necho sudo >>"$FAKE_LOG"\nexec "$@"\n' >"$work/bin/fake-sudo"
 printf '#!/bin/sh\necho "Debian clang version 17.0.6 (1)"\n' >"$work/bin/clang"
 chmod +x "$work"/bin/*
 installed() { printf '%s\n' "$@" >"$work/installed"; }
-known() { printf '%s\n' "$@" >"$work/known"; }
+known() { rm -f "$work/known-later"; printf '%s\n' "$@" >"$work/known"; }
+known_later() { printf '%s\n' "$@" >"$work/known-later"; }
+# The scripts run from a copy, so that their log, build/setup.log, is the
+# copy's.
+mkdir -p "$work/tree/scripts"
+cp "$root/scripts/setup" "$root/scripts/packages.sh" "$work/tree/scripts/"
 
 # setup ANSWER ARGS...: runs scripts/setup ARGS with the stand-ins, its
 # standard input a terminal that answers ANSWER, or no terminal for "-";
@@ -34,39 +45,51 @@ setup() {
   local answer=$1
   shift
   : >"$work/log"
+  rm -f "$work/tree/build/setup.log"
   local cmd="scripts/setup $* --packages-only"
-  export FAKE_LOG="$work/log" PATH="$work/bin:$PATH" SUBWAVE_PKG_INSTALL=fake-install \
-    SUBWAVE_PKG_QUERY="fake-list $work/installed" SUBWAVE_PKG_KNOWN="fake-list $work/known"
+  export FAKE_LOG="$work/log" FAKE_WORK="$work" PATH="$work/bin:$PATH" SUBWAVE_PKG_INSTALL=fake-install \
+    SUBWAVE_PKG_QUERY="fake-list $work/installed" SUBWAVE_PKG_KNOWN="fake-list $work/known" \
+    SUBWAVE_PKG_DEPENDS=fake-depends SUBWAVE_PKG_UPDATE=fake-update
   if [ "$answer" = - ]; then
-    (cd "$root" && $cmd) </dev/null >"$work/out" 2>&1
+    (cd "$work/tree" && $cmd) </dev/null >"$work/out" 2>&1
   else
-    printf '%s\n' "$answer" | (cd "$root" && script -qec "$cmd" /dev/null) >"$work/out" 2>&1
+    printf '%s\n' "$answer" | (cd "$work/tree" && script -qec "$cmd" /dev/null) >"$work/out" 2>&1
   fi
   status=$?
-  unset FAKE_LOG SUBWAVE_PKG_QUERY SUBWAVE_PKG_KNOWN SUBWAVE_PKG_INSTALL
+  unset FAKE_LOG FAKE_WORK SUBWAVE_PKG_QUERY SUBWAVE_PKG_KNOWN SUBWAVE_PKG_INSTALL SUBWAVE_PKG_DEPENDS SUBWAVE_PKG_UPDATE
   PATH=${PATH#"$work/bin:"}
 }
 # expect NAME STATUS LOG: the run ended with STATUS and its stand-ins were
-# given LOG; what it installed it named before.
+# given LOG; what it installed it named before, with how many, and the
+# installer's own output went to the log, not to the terminal.
 expect() {
   [ "$status" = "$2" ] || fail "$1: exit status $status, wanted $2"
   [ "$(cat "$work/log")" = "$3" ] || fail "$1: the stand-ins were given '$(cat "$work/log")', wanted '$3'"
   local named
   named=$(grep "^install " "$work/log" | sed 's/^install //')
-  [ -z "$named" ] || grep -qF "installing: $named" "$work/out" || fail "$1: it did not name what it installed"
+  local count
+  count=$(wc -w <<<"$named")
+  [ "$count" = 1 ] && count="1 package" || count="$count packages"
+  [ -z "$named" ] || grep -qF "installing $count: $named" "$work/out" ||
+    fail "$1: it did not name what it installed, and how many"
+  if [ "$status" = 0 ] && grep -qE "^E: " "$work/out"; then fail "$1: apt's output reached the terminal"; fi
   echo "ok: $1"
 }
+# questions: how many times the run asked.
+questions() { grep -c "\[y/N\]" "$work/out"; }
 
 all="$build_packages $play_packages $test_packages"
 list() { echo $*; }
 
 export SUBWAVE_SUDO=""
 installed
-known libclang-rt-17-dev libclang-rt-dev
+known
+known_later libclang-rt-17-dev libclang-rt-dev
 setup - test
-expect "everything missing, no terminal: all of it installed unasked, with clang 17's runtime" 0 \
-  "install $(list $all) libclang-rt-17-dev"
-grep -qF "[y/N]" "$work/out" && fail "it asked without a terminal"
+expect "everything missing, no terminal: the lists refreshed, then all of it installed unasked in one round, with the runtime of the clang it brings" 0 \
+  "update
+install $(list $all) libclang-rt-17-dev"
+[ "$(questions)" = 0 ] || fail "it asked without a terminal"
 
 installed $all libclang-rt-17-dev
 setup - test
@@ -76,23 +99,58 @@ grep -q "installing" "$work/out" && fail "it said it installed something"
 installed $all
 known libclang-rt-dev
 setup - test
-expect "no runtime package for clang 17: the release's default one" 0 "install libclang-rt-dev"
+expect "no runtime package for clang 17: the release's default one" 0 "update
+install libclang-rt-dev"
 known
 setup - test
-expect "no runtime package at all: nothing installed, the build leaves the fuzzers out" 0 ""
+expect "no runtime package at all: nothing installed, not even the lists refreshed; the build leaves the fuzzers out" 0 ""
 
 installed
 setup - play
-expect "playing needs neither the test tools nor the runtime" 0 "install $(list $build_packages $play_packages)"
+expect "playing needs neither the test tools nor the runtime" 0 "update
+install $(list $build_packages $play_packages)"
 
 export SUBWAVE_SUDO=fake-sudo
 installed $(list $all | sed 's/ freepats//') libclang-rt-17-dev
 setup n test
-expect "at a terminal it asks before sudo, and no is no" 1 ""
-grep -qF "[y/N]" "$work/out" || fail "it did not ask"
+expect "at a terminal it asks before sudo, and no is no: not even the lists refreshed" 1 ""
+[ "$(questions)" = 1 ] || fail "it did not ask"
+grep -qF "apt-get install freepats" "$work/out" || fail "no says nothing of how to install them"
 setup y test
 expect "at a terminal, yes installs through sudo" 0 "sudo
+update
+sudo
 install freepats"
+installed
+known
+known_later libclang-rt-17-dev
+setup y test
+expect "at a terminal with everything missing: one question, then one round with the runtime" 0 "sudo
+update
+sudo
+install $(list $all) libclang-rt-17-dev"
+[ "$(questions)" = 1 ] || fail "it asked $(questions) times"
+unset SUBWAVE_SUDO
+
+# Failures: each says what failed, names the log, which holds apt's words,
+# and stops with a non-zero status; a failed refresh installs nothing.
+export SUBWAVE_SUDO=""
+installed $(list $all | sed 's/ sox//') libclang-rt-17-dev
+touch "$work/offline"
+setup - test
+expect "the lists cannot be refreshed: nothing installed" 1 "update"
+rm "$work/offline"
+grep -qF "refreshing the package lists failed" "$work/out" && grep -qF "log: build/setup.log" "$work/out" ||
+  fail "a failed refresh does not say so, with the log"
+grep -qF "E: Failed to fetch" "$work/tree/build/setup.log" || fail "the log lacks apt's words"
+touch "$work/broken"
+setup - test
+rm "$work/broken"
+expect "the install fails" 1 "update
+install sox"
+grep -qF "installing failed" "$work/out" && grep -qF "log: build/setup.log" "$work/out" ||
+  fail "a failed install does not say so, with the log"
+grep -qF "returned an error code" "$work/tree/build/setup.log" || fail "the log lacks apt's words"
 unset SUBWAVE_SUDO
 
 # Off Debian: no dpkg-query or apt-get on the PATH, only what the script and
@@ -102,7 +160,7 @@ for tool in bash sh dirname sed head grep awk id cat cmake c++ pkg-config; do
   ln -s "$(command -v "$tool")" "$work/off/$tool"
 done
 # off [NAME=VALUE...]: runs scripts/setup so, with those in its environment.
-off() { (cd "$root" && "$(command -v env)" PATH="$work/off" "$@" scripts/setup test --packages-only) </dev/null >"$work/out" 2>&1; }
+off() { (cd "$work/tree" && "$(command -v env)" PATH="$work/off" "$@" scripts/setup test --packages-only) </dev/null >"$work/out" 2>&1; }
 off
 status=$?
 [ "$status" = 0 ] || fail "off Debian with all there: exit status $status"
