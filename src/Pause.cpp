@@ -58,6 +58,8 @@ void InstallPauseRequests() {
   action.sa_flags = SA_RESTART;
   sigaction(SIGCONT, &action, nullptr);
   // The library's X driver runs the switch-out callbacks on each FocusOut.
+  // Removed first, so that a second call does not take a second of its slots.
+  remove_display_switch_callback(OnSwitchOut);
   set_display_switch_callback(SWITCH_OUT, OnSwitchOut);
 }
 
