@@ -71,7 +71,10 @@ void PlayPass(Game& game, Pause& pause) {
   pause.keyDown = pressed;
   // Both are taken in on every pass, so that neither is left over for later.
   bool stopped = continued.exchange(false);
-  bool focusLost = focusOut.exchange(false) && FocusElsewhere();
+  // In full screen the game holds the keyboard's grab, so every key is its
+  // own wherever the focus is; and a window manager takes the focus away from
+  // the window that F5 unmaps.
+  bool focusLost = focusOut.exchange(false) && !game.system.Fullscreen() && FocusElsewhere();
 
   bool was = pause.on;
   if (stopped || focusLost)

@@ -244,4 +244,24 @@ TEST_F(FocusTest, FocusOutsThatLeaveTheKeysWithTheGameDoNotPause) {
   }
 }
 
+// The game's own full screen holds the keyboard, whatever has the focus.
+TEST_F(FocusTest, FocusElsewhereInFullScreenDoesNotPause) {
+  Hold(KEY_F5);
+  Pass(1);
+  Release(KEY_F5);
+  ASSERT_TRUE(game->system.Fullscreen());
+  Pass(0);
+  Hold(KEY_Z);
+  SetFocus(other);
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (key[KEY_Z] && std::chrono::steady_clock::now() < end) rest(1);
+  EXPECT_FALSE(key[KEY_Z]) << "no FocusOut reached the game";
+  for (int i = 0; i < 3; ++i) Pass(1);
+  EXPECT_FALSE(pause.on);
+  Hold(KEY_F5);
+  Pass(1);
+  Release(KEY_F5);
+  EXPECT_FALSE(game->system.Fullscreen());
+}
+
 }  // namespace

@@ -59,6 +59,8 @@ sleep 1.5
 paused_at=$(pos)
 press p
 paused by-key
+# Seen paused half a second ago: the tune's last notes have died away.
+quiet_from=$(pos)
 read -r ran1 s1 <<<"$(last_report "$game_dir")"
 sleep 2.5
 read -r ran2 s2 <<<"$(last_report "$game_dir")"
@@ -75,17 +77,18 @@ wait_exit 2
 [ "$status" = 0 ] || fail "Esc after the pause: exit status $status"
 stop_helpers
 echo "ok: P pauses: the picture stands with \"Paused\" ($ran1 ticks at $s1 s and $ran2 at $s2 s); P goes on with $((ran3 - ran2)) ticks from $s2 to $s3 s, no burst"
-# The tune before the pause, none of it from half a second into the pause up
-# to P, and the tune again from half a second after P.
+# The tune before the pause, none of it from once the pause was seen up to P,
+# and the tune again from half a second after P.
 levels=$("$PROBE" levels "$rec" 250)
 rms() {
   awk -v a="$1" -v b="$2" '$1 >= a && $1 + 0.25 <= b { s += $2 * $2; n++ } END { printf "%.4f", n ? sqrt(s / n) : -1 }' <<<"$levels"
 }
 before=$(rms "$(awk -v p="$paused_at" 'BEGIN { print p - 1 }')" "$paused_at")
-during=$(awk -v a="$paused_at" -v b="$resumed_at" '$1 >= a + 0.5 && $1 + 0.25 <= b { if ($2 > m) m = $2 } END { printf "%.4f", m }' <<<"$levels")
+read -r during loudest < <(awk -v a="$quiet_from" -v b="$resumed_at" \
+  '$1 >= a && $1 + 0.25 <= b && $2 >= m { m = $2; t = $1 } END { printf "%.4f %s\n", m, t }' <<<"$levels")
 after=$(rms "$(awk -v p="$resumed_at" 'BEGIN { print p + 0.5 }')" "$(awk -v p="$resumed_at" 'BEGIN { print p + 1.5 }')")
 above "$before" 0.01 || fail "no tune before the pause (RMS $before)"
-above "$during" 0.005 && fail "the tune plays while paused (loudest quarter second $during)"
+above "$during" 0.005 && fail "the tune plays while paused: RMS $during at $loudest s (P at $paused_at s, seen paused at $quiet_from s, P again at $resumed_at s)"
 above "$after" 0.01 || fail "no tune after the pause (RMS $after)"
 echo "ok: the tune: RMS $before before the pause, at most $during while paused, $after after"
 
