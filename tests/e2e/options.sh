@@ -3,6 +3,8 @@
 # standard output, standard error and status, and no window opened for any;
 # the options --help prints are the ones the manual page lists; --fullscreen
 # starts in full screen, --window and the default in the window.
+# With "refused", on a screen smaller than the game's, --fullscreen must fall
+# back to the window there, as F5 does, in place of the full-screen cases.
 . "$(dirname "$0")/lib.sh"
 hold_display || fail "no X display"
 
@@ -98,6 +100,17 @@ starts_in() {
   state=$(window_state)
   [ "${state#* }" = "$want" ] || fail "$name: the window is $state, wanted $want"
 }
+
+if [ "${1:-}" = refused ]; then
+  starts_in "--fullscreen on $(xwininfo -root | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')" \
+    IsViewable --fullscreen
+  [ "$(window_state)" = "480x360 IsViewable" ] || fail "--fullscreen refused: the window is $(window_state)"
+  press Escape
+  wait_exit 2
+  [ "$status" = 0 ] || fail "--fullscreen refused: Esc gave $status"
+  echo "ok: --fullscreen where the screen is too small for it starts in the 480x360 window"
+  exit 0
+fi
 
 # --fullscreen: the window is not shown, the picture fills the 1024 x 768
 # screen by whole pixels, twice over and centred (960 x 720 at 32, 24), and F5
