@@ -7,12 +7,12 @@ struct Game;
 
 struct Pause {
   bool on = false;
-  // P and Pause act once per press.
+  // P acts once per press (and so does Pause, counted as it comes in).
   bool keyDown = false;
 };
 
-// Catches SIGCONT and watches for the keyboard focus leaving the window;
-// called once the library has started.
+// Catches SIGCONT, counts the presses of Pause and watches for the keyboard
+// focus leaving the window; called once the library has started.
 void InstallPauseRequests();
 
 // The process has been continued after a stop and no pass has paused for it

@@ -54,34 +54,57 @@ class PauseTest : public GameTest {
   Pause pause;
 };
 
-TEST_F(PauseTest, PAndPauseEachPauseAndGoOnOncePerPressDroppingTheCounts) {
-  for (int k : {KEY_P, KEY_PAUSE}) {
-    SCOPED_TRACE(k == KEY_P ? "P" : "Pause");
-    double start = game->gameTime;
-    Pass(2);
-    ASSERT_EQ(game->gameTime, start + 2);
-    Hold(k);
-    Pass(5);
-    EXPECT_TRUE(pause.on);
-    EXPECT_EQ(game->gameTime, start + 2);
-    EXPECT_EQ(counter, 0) << "the counts of a paused pass are dropped";
-    // Held, it acts once.
-    Pass(3);
-    Release(k);
-    Pass(4);
-    EXPECT_TRUE(pause.on);
-    EXPECT_EQ(game->gameTime, start + 2);
-    EXPECT_EQ(counter, 0);
-    // Going on runs none of what came in meanwhile, then ticks at the clock's pace.
-    Hold(k);
-    Pass(6);
-    EXPECT_FALSE(pause.on);
-    EXPECT_EQ(game->gameTime, start + 2);
-    Release(k);
-    Pass(3);
-    EXPECT_EQ(game->gameTime, start + 5);
-    EXPECT_EQ(counter, 0);
-  }
+TEST_F(PauseTest, PPausesAndGoesOnOncePerPressDroppingTheCounts) {
+  Pass(2);
+  ASSERT_EQ(game->gameTime, 2);
+  Hold(KEY_P);
+  Pass(5);
+  EXPECT_TRUE(pause.on);
+  EXPECT_EQ(game->gameTime, 2);
+  EXPECT_EQ(counter, 0) << "the counts of a paused pass are dropped";
+  // Held, it acts once.
+  Pass(3);
+  Release(KEY_P);
+  Pass(4);
+  EXPECT_TRUE(pause.on);
+  EXPECT_EQ(game->gameTime, 2);
+  EXPECT_EQ(counter, 0);
+  // Going on runs none of what came in meanwhile, then ticks at the clock's pace.
+  Hold(KEY_P);
+  Pass(6);
+  EXPECT_FALSE(pause.on);
+  EXPECT_EQ(game->gameTime, 2);
+  Release(KEY_P);
+  Pass(3);
+  EXPECT_EQ(game->gameTime, 5);
+  EXPECT_EQ(counter, 0);
+}
+
+// The library's X keyboard reports a first press of Pause as a press and the
+// next as a release, and never its real release: each acts once.
+TEST_F(PauseTest, EachPressOfPauseActsOnceInWhicheverFormTheLibraryReportsIt) {
+  ASSERT_NE(keyboard_lowlevel_callback, nullptr);
+  keyboard_lowlevel_callback(KEY_PAUSE);
+  Pass(5);
+  EXPECT_TRUE(pause.on);
+  Pass(3);
+  EXPECT_TRUE(pause.on);
+  keyboard_lowlevel_callback(KEY_PAUSE | 0x80);
+  Pass(4);
+  EXPECT_FALSE(pause.on);
+  EXPECT_EQ(game->gameTime, 0);
+  Pass(2);
+  EXPECT_EQ(game->gameTime, 2);
+  keyboard_lowlevel_callback(KEY_PAUSE);
+  Pass(1);
+  EXPECT_TRUE(pause.on);
+  // Other keys' events are not presses of Pause.
+  keyboard_lowlevel_callback(KEY_P);
+  keyboard_lowlevel_callback(KEY_P | 0x80);
+  Pass(1);
+  EXPECT_TRUE(pause.on);
+  Press(KEY_P);
+  EXPECT_FALSE(pause.on);
 }
 
 TEST_F(PauseTest, WhilePausedTheFrameStandsWithPausedOverItAndMovesAgainAfter) {
@@ -242,6 +265,21 @@ TEST_F(FocusTest, FocusOutsThatLeaveTheKeysWithTheGameDoNotPause) {
     XUNLOCK();
     if (pause.on) Press(KEY_P);
   }
+}
+
+// Paused by Pause, whose flip the library lets go of at the FocusOut: that
+// release is no press, and the game stays paused.
+TEST_F(FocusTest, TheFocusOutsLettingGoOfPauseIsNoPress) {
+  key[KEY_PAUSE] = -1;
+  keyboard_lowlevel_callback(KEY_PAUSE);
+  Pass(0);
+  ASSERT_TRUE(pause.on);
+  MoveFocus([](Window) { SetFocus(DefaultRootWindow(_xwin.display)); });
+  EXPECT_EQ(key[KEY_PAUSE], 0);
+  EXPECT_TRUE(pause.on) << "the library's letting go of Pause went on with the game";
+  keyboard_lowlevel_callback(KEY_PAUSE | 0x80);
+  Pass(0);
+  EXPECT_FALSE(pause.on) << "the next press of Pause did not go on";
 }
 
 // The game's own full screen holds the keyboard, whatever has the focus.

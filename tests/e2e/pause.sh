@@ -2,7 +2,8 @@
 # The real game paused: by P for 3 s, its picture standing with "Paused" over
 # it, the tune silent in a PulseAudio null sink, and on P again moving and
 # heard, with no burst of ticks in its report; Esc, F4, the close button and
-# the quit signals end a paused game at once; another window taking the
+# the quit signals end a paused game at once; each press of the Pause key
+# acts; another window taking the
 # keyboard focus pauses it, the focus coming back does not go on, and the
 # focus changes of the other tests do not pause; Ctrl+Z and fg at a terminal
 # bring it back paused. WM (e2e_wm) sends what a window manager sends.
@@ -108,6 +109,27 @@ for way in Escape:0 F4:0 close:0 INT:130 TERM:143 HUP:129; do
   grep -q "ticks run" "$game_dir/stderr.txt" || fail "$name while paused: no orderly end"
 done
 echo "ok: Esc, F4, the close button, SIGINT, SIGTERM and SIGHUP end a paused game at once"
+
+# The Pause key, which the library reports as down and up at alternate
+# presses: each press acts, and so does the one after F5's grab has let go of it.
+start_playing
+press Pause
+paused pause-key
+press Pause
+moving pause-key
+press Pause
+paused pause-key-again
+press F5
+sleep 0.5
+press F5
+sleep 0.5
+paused pause-key-f5
+press Pause
+moving pause-key-f5
+press Escape
+wait_exit 2
+[ "$status" = 0 ] || fail "Esc after the Pause key: exit status $status"
+echo "ok: each press of the Pause key pauses or goes on, F5 there and back between them too"
 
 # The keyboard focus: the pointer leaving and coming back and F5 there and
 # back, as the other tests do, leave the game playing; another window taking
