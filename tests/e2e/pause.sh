@@ -3,10 +3,9 @@
 # it, the tune silent in a PulseAudio null sink, and on P again moving and
 # heard, with no burst of ticks in its report; Esc, F4, the close button and
 # the quit signals end a paused game at once; each press of the Pause key
-# acts; another window taking the
-# keyboard focus pauses it, the focus coming back does not go on, and the
-# focus changes of the other tests do not pause; Ctrl+Z and fg at a terminal
-# bring it back paused. WM (e2e_wm) sends what a window manager sends.
+# acts; another window taking the keyboard focus pauses it, the focus coming
+# back does not go on, and the focus changes of the other tests do not pause;
+# Ctrl+Z and fg at a terminal bring it back paused. WM (e2e_wm) sends what a window manager sends.
 . "$(dirname "$0")/lib.sh"
 hold_display || fail "no X display"
 
