@@ -20,7 +20,7 @@ std::atomic<bool> continued{false};
 std::atomic<bool> focusOut{false};
 std::atomic<int> pauseKeyPresses{0};
 std::atomic<bool> skipPauseKeyRelease{false};
-static_assert(std::atomic<bool>::is_always_lock_free,
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
               "a signal handler may only touch lock-free atomics");
 
 void OnContinue(int) { continued.store(true); }
@@ -86,7 +86,7 @@ void PlayPass(Game& game, Pause& pause) {
   bool pressed = key[KEY_P];
   bool toggled = (pressed && !pause.keyDown) | (pauseKeyPresses.exchange(0) > 0);
   pause.keyDown = pressed;
-  // Both are taken in on every pass, so that neither is left over for later.
+  // Each request is taken in on every pass, so that none is left for later.
   bool stopped = continued.exchange(false);
   // In full screen the game holds the keyboard's grab, so every key is its
   // own wherever the focus is; and a window manager takes the focus away from

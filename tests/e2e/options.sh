@@ -123,8 +123,8 @@ ship=$(ship_at "$e2e_dir/full.ppm" "$d") || fail "--fullscreen: no ship in the s
 [ "$(convert "$e2e_dir/full.ppm" -format '%[fx:mean]' info:)" != 0 ] || fail "--fullscreen: a black screen"
 press F5
 sleep 1
-[ "$(window_state)" = "480x360 IsViewable" ] || fail "--fullscreen, then F5: the window is $(window_state)"
-ship_at "$(snap window)" "$d" >/dev/null || fail "--fullscreen, then F5: no ship in the window"
+[ "$(window_state)" = "480x360 IsViewable" ] || fail "--fullscreen, then F5, the window is $(window_state)"
+ship_at "$(snap window)" "$d" >/dev/null || fail "--fullscreen, then F5, no ship in the window"
 press Escape
 wait_exit 2
 [ "$status" = 0 ] || fail "--fullscreen: Esc gave $status"

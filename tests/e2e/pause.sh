@@ -93,8 +93,8 @@ above "$after" 0.01 || fail "no tune after the pause (RMS $after)"
 echo "ok: the tune: RMS $before before the pause, at most $during while paused, $after after"
 
 # Each way to quit, during a pause: at once, with its status.
-for way in Escape:0 F4:0 close:0 INT:130 TERM:143 HUP:129; do
-  name=${way%:*}
+for way in Escape=0 F4=0 close=0 INT=130 TERM=143 HUP=129; do
+  name=${way%=*}
   start_playing
   press p
   paused "quit-$name"
@@ -104,7 +104,7 @@ for way in Escape:0 F4:0 close:0 INT:130 TERM:143 HUP:129; do
     *) kill -s "$name" "$game_pid" ;;
   esac
   wait_exit 1
-  [ "$status" = "${way#*:}" ] || fail "$name while paused: exit status $status, wanted ${way#*:} within a second"
+  [ "$status" = "${way#*=}" ] || fail "$name while paused: exit status $status, wanted ${way#*=} within a second"
   grep -q "ticks run" "$game_dir/stderr.txt" || fail "$name while paused: no orderly end"
 done
 echo "ok: Esc, F4, the close button, SIGINT, SIGTERM and SIGHUP end a paused game at once"

@@ -15,8 +15,8 @@ last_report() {
   grep '^subwave: .* ticks run' "$1/stderr.txt" | tail -1 | awk '{print $2, $10}'
 }
 
-# no_burst RAN1 S1 RAN2 S2: no more ticks ran between two reports than the
-# clock counted between them.
+# no_burst TICKS SECONDS LATER_TICKS LATER_SECONDS: no more ticks ran between
+# two reports than the clock counted between them.
 no_burst() {
   awk -v r1="$1" -v s1="$2" -v r2="$3" -v s2="$4" 'BEGIN { exit !(r2 - r1 <= (s2 - s1) * 90 + 3) }'
 }
