@@ -11,6 +11,7 @@
 
 #include "AssetCheck.h"
 #include "Desktop.h"
+#include "Pause.h"
 #include "Present.h"
 
 // The hit tests add in single precision and compare at the boxes' very edges:
@@ -123,7 +124,7 @@ std::string StartUp(Game& game) {
   return "";
 }
 
-void RunTick(Game& game) {
+void ReadWindowAndQuitKeys(Game& game) {
   // Window or full screen, once per press of F5.
   bool f5 = key[KEY_F5];
   if (f5 && !game.f5Down && !game.system.ToggleFullscreen()) {
@@ -135,6 +136,10 @@ void RunTick(Game& game) {
   // Quit, by key, by the window's close button or by a signal: the rest of
   // this batch and one more frame still run.
   if (key[KEY_F4] || key[KEY_ESC] || QuitRequested()) game.quit = true;
+}
+
+void RunTick(Game& game) {
+  ReadWindowAndQuitKeys(game);
 
   Hobo& player = game.player;
   // Steering: up wins over down, left over right.
@@ -222,7 +227,7 @@ void ComposeFrame(Game& game) {
   }
 }
 
-void DrawFrame(Game& game) {
+void DrawFrame(Game& game, const char* caption) {
   // The old text calls' background, kept transparent like every text we draw.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
@@ -231,6 +236,11 @@ void DrawFrame(Game& game) {
   WaitForRetrace();
   acquire_screen();
   ComposeFrame(game);
+  // In the middle, in the score's yellow; its row falls between the end line
+  // and the final score of the end screen.
+  if (caption)
+    textout_centre_ex(game.buffer, font, caption, game.system.Scrw() / 2, game.system.Scrh() / 2,
+                      makecol(255, 255, 0), -1);
   // The screen is looked up afresh: a mode switch replaces it.
   PresentFrame(game.buffer);
   release_screen();
@@ -239,7 +249,9 @@ void DrawFrame(Game& game) {
 void RunPass(Game& game) {
   // Nothing due yet: give the core back for a moment rather than spin.
   if (counter.load() <= 0) rest(1);
-  for (int ran = 0; ran < maxTicksPerPass && counter.load() > 0; ++ran) {
+  // After a stop from outside, the ticks that piled up in it are the pause's
+  // to drop, not this batch's to run.
+  for (int ran = 0; ran < maxTicksPerPass && counter.load() > 0 && !ContinuedAfterStop(); ++ran) {
     RunTick(game);
     if (game.screenLost) return;
   }

@@ -60,12 +60,16 @@ struct Game {
 
 // Everything from the quit flag to the music; returns what failed, or "".
 std::string StartUp(Game& game);
+// The first steps of a tick: F5, and the quit keys and requests. A paused
+// pass reads them too.
+void ReadWindowAndQuitKeys(Game& game);
 // One logic tick.
 void RunTick(Game& game);
 // The picture of the game, into the back buffer.
 void ComposeFrame(Game& game);
-// One frame: compose it and copy it to the screen.
-void DrawFrame(Game& game);
+// One frame: compose it, write the caption over it in the middle when one is
+// given, and copy it to the screen.
+void DrawFrame(Game& game, const char* caption = nullptr);
 // The ticks that are due (at most maxTicksPerPass), then one frame.
 void RunPass(Game& game);
 // Releases what start-up loaded.

@@ -70,8 +70,8 @@ void ReadDesktopSize(int* w, int* h) {
 
 }  // namespace
 
-System::System() {
-  fullscreen = false;
+System::System(bool startFullscreen) {
+  fullscreen = startFullscreen;
   scrw = 480;
   scrh = 360;
   Init();
@@ -123,7 +123,13 @@ void System::Init() {
   // Asked before the first mode is set, which may change them.
   if (get_desktop_resolution(&desktopW, &desktopH) != 0) desktopW = desktopH = 0;
   ownSizeFullscreen = HasFullscreenMode(scrw, scrh);
-  if (!SetMode())
+  bool set = SetMode();
+  // Full screen refused at the start: the window, as F5 would leave it.
+  if (!set && fullscreen) {
+    fullscreen = false;
+    set = SetMode();
+  }
+  if (!set)
     failure =
         "no 480 x 360 window in 16-bit colour could be opened (the desktop must show thousands "
         "or millions of colours)";

@@ -4,7 +4,8 @@
 
 class System {
  public:
-  System();
+  // Opens the window, or full screen when asked and the display allows it.
+  explicit System(bool startFullscreen = false);
   ~System();
   System(const System&) = delete;
   System& operator=(const System&) = delete;

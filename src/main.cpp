@@ -8,8 +8,10 @@
 #include <ctime>
 #include <string>
 
+#include "CommandLine.h"
 #include "Desktop.h"
 #include "Game.h"
+#include "Pause.h"
 #include "Present.h"
 
 namespace {
@@ -28,13 +30,17 @@ void PrintStats(const Game& game, long frames, double seconds) {
 
 }  // namespace
 
-int main(int, char**) {
+int main(int argc, char** argv) {
+  // Read before the library starts: help, the version and a wrong argument
+  // open no window.
+  Options options;
+  if (int status = ReadCommandLine(argc, argv, options); status >= 0) return status;
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   // SUBWAVE_LIBRARY_PRESENTING=all (or a list of parts) presents frames the
   // library's own way, to compare pictures and to measure what each part saves.
   if (const char* parts = std::getenv("SUBWAVE_LIBRARY_PRESENTING"))
     LeaveToLibrary(PresentPartsNamed(parts));
-  System system;
+  System system(options.fullscreen);
   if (system.Failure()) return Refuse(std::string("cannot start: ") + system.Failure());
 
   // The timer counts from here on purpose: the ticks that loading takes are
@@ -57,8 +63,10 @@ int main(int, char**) {
   const double every = stats ? std::atof(stats) : 0;
   double nextStats = every;
   long passes = 0;
+  InstallPauseRequests();
+  Pause pause;
   while (!game.quit && !DisplayLost()) {
-    RunPass(game);
+    PlayPass(game, pause);
     ++passes;
     if (every > 0 && SecondsSince(timerStart) >= nextStats) {
       PrintStats(game, passes, SecondsSince(timerStart));

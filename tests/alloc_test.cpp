@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "GameFixture.h"
+#include "Pause.h"
 #include "Present.h"
 
 // The C library's own entry points, under the names it exports for wrappers.
@@ -185,9 +186,17 @@ std::string Report(int kind) {
   return out;
 }
 
+// Counting starts afresh for each test.
+void ForgetSites() {
+  siteCount = 0;
+  unrecorded = 0;
+  walks = 0;
+}
+
 class AllocTest : public GameTest {};
 
 TEST_F(AllocTest, TenThousandPassesOfPlayAllocateNothing) {
+  ForgetSites();
   mainThreadId = static_cast<pid_t>(syscall(SYS_gettid));
   // The stack walker loads its library on first use: before counting starts.
   void* warm[depth];
@@ -268,6 +277,45 @@ TEST_F(AllocTest, TenThousandPassesOfPlayAllocateNothing) {
   EXPECT_TRUE(ended);
   std::printf("sound: %s, music: %s; shots %d, hits %d, rammings %d, returns %d\n",
               digi_driver->ascii_name, midi_driver->ascii_name, shots, hits, rammings, returns);
+}
+
+// Pausing, paused passes and going on allocate nothing either: the music
+// paused and resumed, the counts dropped, the frame drawn with its caption.
+TEST_F(AllocTest, PausingAndPausedPassesAllocateNothing) {
+  ForgetSites();
+  mainThreadId = static_cast<pid_t>(syscall(SYS_gettid));
+  void* warm[depth];
+  backtrace(warm, depth);
+  InstallPauseRequests();
+  auto retraces = std::make_unique<FastRetraces>();
+  Pause pause;
+
+  // Rounds of 100 passes: 40 of play, P for two, paused with counts coming
+  // in, P again for two.
+  int pausedPasses = 0, pauses = 0;
+  counting = true;
+  for (int pass = 0; pass < 2000; ++pass) {
+    int phase = pass % 100;
+    ReleaseAllKeys();
+    if ((phase >= 40 && phase < 42) || (phase >= 90 && phase < 92)) Hold(KEY_P);
+    if (phase < 30) Hold(KEY_SPACE);
+    counter = 1 + (pass % 3 == 0);
+    bool was = pause.on;
+    PlayPass(*game, pause);
+    pauses += pause.on && !was;
+    pausedPasses += pause.on;
+  }
+  counting = false;
+  retraces.reset();
+
+  EXPECT_EQ(Calls(ours, true) + Calls(ours, false) + unrecorded, 0)
+      << "heap calls while pausing and paused (and " << unrecorded
+      << " not traced): " << Report(ours);
+  EXPECT_EQ(pauses, 20);
+  EXPECT_GT(pausedPasses, 900);
+  EXPECT_GT(game->gameTime, 700);
+  std::printf("music: %s; %d pauses, %d paused passes\n", midi_driver->ascii_name, pauses,
+              pausedPasses);
 }
 
 }  // namespace

@@ -36,15 +36,14 @@ bool Before(const timespec& a, const timespec& b) {
   return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
 }
 
-// Set on the thread itself, for the calls its functions make.
-thread_local bool onThread = false;
+// Whether the caller is the thread itself, for the calls its functions make.
+bool OnThread() { return pthread_equal(pthread_self(), thread) != 0; }
 
 void* Run(void*) {
   // As the library's thread does: every signal goes to the game's own threads.
   sigset_t all;
   sigfillset(&all);
   pthread_sigmask(SIG_BLOCK, &all, nullptr);
-  onThread = true;
   timespec next;
   clock_gettime(CLOCK_MONOTONIC, &next);
   bg_func beat[maxFunctions];
@@ -99,6 +98,7 @@ int Init() {
 void Exit() {
   // A start that failed left no thread to stop or to join.
   if (!started) return;
+  bool self = OnThread();
   pthread_mutex_lock(&lock);
   running = false;
   started = false;
@@ -106,7 +106,7 @@ void Exit() {
   pthread_cond_broadcast(&enabled);
   pthread_mutex_unlock(&lock);
   // Never wait for oneself: an exit started by one of the functions.
-  if (onThread)
+  if (self)
     pthread_detach(thread);
   else
     pthread_join(thread, nullptr);
@@ -117,7 +117,7 @@ void Disable() {
   ++disabled;
   // Once this returns no function runs until Enable, as under the library's
   // thread; but one of them that calls it must not wait for itself.
-  if (!onThread)
+  if (!OnThread())
     while (calling) pthread_cond_wait(&idle, &lock);
   pthread_mutex_unlock(&lock);
 }

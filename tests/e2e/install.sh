@@ -17,6 +17,15 @@ DESTDIR="$e2e_dir/stage" cmake --install "$BUILD" --prefix /opt/subwave >"$e2e_d
 check_layout "$e2e_dir/stage/opt/subwave" /opt/subwave
 echo "ok: a staged install names its final prefix"
 
+# The launcher hands the game its arguments, each as it was given.
+[ "$("$prefix/games/subwave" --version | head -1)" = "subwave $VERSION" ] ||
+  fail "the installed subwave --version: $("$prefix/games/subwave" --version 2>&1)"
+said=$("$prefix/games/subwave" "two words" 2>&1)
+status=$?
+[ "$status" = 2 ] && [ "$(head -1 <<<"$said")" = "subwave: extra operand 'two words'" ] ||
+  fail "the installed subwave 'two words': status $status: $said"
+echo "ok: the launcher passes the arguments on, quoted"
+
 # The installed game, started from an unrelated directory: it finds its
 # content (the ship shows), makes the index of the freepats patches in the
 # player's cache, plays its tune with it, and quits on Esc with 0.

@@ -47,15 +47,19 @@ check_layout() {
     cmp -s "$DATA/$f" "$tree/share/games/subwave/$f" || fail "share/games/subwave/$f is not the built $f"
   done
   cmp -s "$BUILD/allegro.cfg" "$tree/lib/games/subwave/allegro.cfg" || fail "allegro.cfg is not the built one"
-  # The launcher runs the game from its data directory, both under PREFIX.
+  # The launcher runs the game from its data directory, both under PREFIX,
+  # and hands it its arguments as they were given.
   grep -qxF "cd \"$prefix/share/games/subwave\" || exit 1" "$tree/games/subwave" &&
-    grep -qxF "exec \"$prefix/lib/games/subwave/subwave\"" "$tree/games/subwave" ||
+    grep -qxF "exec \"$prefix/lib/games/subwave/subwave\" \"\$@\"" "$tree/games/subwave" ||
     fail "the launcher: $(cat "$tree/games/subwave")"
   echo "ok: the launcher in games/, the game and allegro.cfg in lib/games/subwave/, its six files in share/games/subwave/"
 
   local desktop="$tree/share/applications/$app_id.desktop"
   grep -qx "Exec=$prefix/games/subwave" "$desktop" || fail "the menu entry runs: $(grep Exec "$desktop")"
   grep -qx "Icon=subwave" "$desktop" || fail "the menu entry shows: $(grep Icon "$desktop")"
+  grep -qx "Actions=fullscreen;" "$desktop" && grep -qx "\[Desktop Action fullscreen\]" "$desktop" &&
+    grep -qx "Name=Play in full screen" "$desktop" && grep -qx "Exec=$prefix/games/subwave --fullscreen" "$desktop" ||
+    fail "the menu entry's full-screen action: $(cat "$desktop")"
   if has_tool desktop-file-validate; then
     desktop-file-validate "$desktop" || fail "$app_id.desktop does not validate"
     echo "ok: the menu entry validates and runs the launcher"

@@ -1,12 +1,24 @@
 #!/usr/bin/env bash
 # The real game survives a stall and screen-mode toggles: stopped for 5 s and
-# continued, it catches up with its clock, plays on and still quits on Esc at
-# once; F5 leaves it playing, and F5 again brings back its 480 x 360 window.
+# continued, it comes back paused with the stall's ticks dropped, goes on with
+# P and still quits on Esc at once; F5 leaves it playing, and F5 again brings
+# back its 480 x 360 window.
 . "$(dirname "$0")/lib.sh"
 
 # differing A B: how many pixels two screenshots differ in.
 differing() {
   compare -metric AE "$1" "$2" null: 2>&1 | awk '{print int($1)}'
+}
+
+# last_report DIR: "TICKS SECONDS" of the game's latest tick report.
+last_report() {
+  grep '^subwave: .* ticks run' "$1/stderr.txt" | tail -1 | awk '{print $2, $10}'
+}
+
+# no_burst TICKS SECONDS LATER_TICKS LATER_SECONDS: no more ticks ran between
+# two reports than the clock counted between them.
+no_burst() {
+  awk -v r1="$1" -v s1="$2" -v r2="$3" -v s2="$4" 'BEGIN { exit !(r2 - r1 <= (s2 - s1) * 90 + 3) }'
 }
 
 # window_state: the game window's size and map state, as "WxH State".
@@ -16,36 +28,49 @@ window_state() {
   xwininfo -id "$w" | awk '/Width:/ {w=$2} /Height:/ {h=$2} /Map State:/ {m=$3} END {print w "x" h, m}'
 }
 
-# A stall: SIGSTOP for 5 s, then SIGCONT.
+# A stall: SIGSTOP for 5 s, then SIGCONT. The game comes back paused: the
+# ticks of the stall, which the library's timer delivers at once after the
+# continue, are dropped rather than played; P lets it go on, at its clock's
+# pace, and Esc still quits at once.
 d=$(fresh_data)
-export SUBWAVE_STATS=0
+export SUBWAVE_STATS=0.2
 start_game "$d"
 wait_window subwave 10 >/dev/null || fail "no game window"
 sleep 1
+before=$(last_report "$d")
 kill -STOP "$game_pid"
 sleep 5
 kill -CONT "$game_pid"
-# The ticks of the stall are due at once; the batch bound lets frames through
-# while they are run, and the wave moves on afterwards.
+sleep 1
+snap stalled-a >/dev/null
 sleep 0.5
-screenshot "$e2e_dir/a.png"
+shot=$(snap stalled-b)
+changed=$(differing "$e2e_dir/stalled-a.ppm" "$shot")
+[ "$changed" = 0 ] || fail "after the stall the picture changed in $changed pixels: not paused"
+text_at "$shot" 240 180 centre yellow Paused || fail "after the stall no \"Paused\" shows"
+paused=$(last_report "$d")
+read -r ran0 _ <<<"$before"
+read -r ran1 s1 <<<"$paused"
+[ $((ran1 - ran0)) -le 30 ] || fail "the stall's ticks were run: $ran0 before it, $ran1 after it"
+echo "ok: stopped for 5 s and continued: paused, the stall's ticks dropped ($ran0 before, $ran1 after)"
+press p
+sleep 1
+snap going-a >/dev/null
 sleep 0.5
-screenshot "$e2e_dir/b.png"
-changed=$(differing "$e2e_dir/a.png" "$e2e_dir/b.png")
-[ "$changed" -gt 100 ] || fail "after the stall the picture changed in $changed pixels only"
-kill -0 "$game_pid" 2>/dev/null || fail "the game ended after the stall"
+snap going-b >/dev/null
+changed=$(differing "$e2e_dir/going-a.ppm" "$e2e_dir/going-b.ppm")
+[ "$changed" -gt 100 ] || fail "after P the picture changed in $changed pixels only"
+read -r ran2 s2 <<<"$(last_report "$d")"
+[ "$ran2" -gt "$ran1" ] || fail "after P no tick ran"
+no_burst "$ran1" "$s1" "$ran2" "$s2" || fail "after P $((ran2 - ran1)) ticks ran in $s1 to $s2 s"
 press Escape
 wait_exit 2
 [ "$status" = 0 ] || fail "Esc after the stall: exit status $status, wanted 0 within two seconds"
-# The clock kept counting through the stall and every tick it counted was run.
 stats=$(grep '^subwave: .* ticks run' "$d/stderr.txt" | tail -1)
-[ -n "$stats" ] || fail "no tick count: $(cat "$d/stderr.txt")"
-read -r ran due seconds < <(echo "$stats" | awk '{print $2, $5, $10}')
-expected=$(awk -v s="$seconds" 'BEGIN {printf "%d", s * 90}')
+read -r due <<<"$(echo "$stats" | awk '{print $5}')"
 [ "$due" -le 2 ] || fail "$due ticks still due at the end"
-[ $((ran - expected)) -le 3 ] && [ $((expected - ran)) -le 3 ] ||
-  fail "$ran ticks run in $seconds s, wanted $expected"
-echo "ok: stopped for 5 s, caught up ($ran ticks in $seconds s), playing, Esc quits with 0"
+echo "ok: P goes on at the clock's pace ($((ran2 - ran1)) ticks from $s1 to $s2 s), Esc quits with 0"
+unset SUBWAVE_STATS
 
 # On F5 the game takes the whole screen, its picture scaled by whole pixels and centred
 # on black; it plays on there, and the next press brings back the window.

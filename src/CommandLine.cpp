@@ -1,0 +1,103 @@
+// The command line: getopt_long's reading, with the game's own words for the
+// help, the version and a wrong argument.
+#include "CommandLine.h"
+
+#include <getopt.h>
+
+#include <cstdio>
+
+#ifndef SUBWAVE_VERSION
+#error "the build passes the game's version as SUBWAVE_VERSION"
+#endif
+
+namespace {
+
+// Codes for the options that have no short form.
+enum { fullscreenOption = 256, windowOption };
+
+const option longOptions[] = {{"fullscreen", no_argument, nullptr, fullscreenOption},
+                              {"window", no_argument, nullptr, windowOption},
+                              {"help", no_argument, nullptr, 'h'},
+                              {"version", no_argument, nullptr, 'V'},
+                              {nullptr, 0, nullptr, 0}};
+
+const char usage[] =
+    "Usage: subwave [OPTION]...\n"
+    "Steer an ice-cream cone and shoot down a procession of enemies.\n"
+    "\n"
+    "Options:\n"
+    "      --fullscreen  start in full screen\n"
+    "      --window      start in the window (the default); of the two, the last\n"
+    "                    one given wins\n"
+    "  -h, --help        print this help and exit\n"
+    "  -V, --version     print the version and exit\n"
+    "\n"
+    "Keys:\n"
+    "  Arrows, or W A S D    steer\n"
+    "  Space, or right Ctrl  fire\n"
+    "  Enter                 hold to make the enemies fly past fast\n"
+    "  P, or Pause           pause, and go on; the game pauses by itself when its\n"
+    "                        window loses the keyboard focus or the game is stopped\n"
+    "  F5                    window or full screen\n"
+    "  Esc, F4               quit\n"
+    "\n"
+    "The game reads its pictures and sounds from the working directory; the\n"
+    "installed subwave starts it in its data directory.\n";
+
+const char version[] =
+    "subwave " SUBWAVE_VERSION
+    "\n"
+    "Copyright (c) 2026 The Subwave developers\n"
+    "Licence zlib: free to use, change and redistribute; provided as-is, without\n"
+    "any warranty.\n";
+
+// One line saying what was wrong, as GNU's tools word it, and where to look.
+int Wrong(const char* before, const char* argument, const char* after = "") {
+  std::fprintf(stderr, "subwave: %s'%s'%s\nTry 'subwave --help'.\n", before, argument, after);
+  return 2;
+}
+
+const char* LongName(int code) {
+  for (const option& o : longOptions)
+    if (o.name && o.val == code) return o.name;
+  return nullptr;
+}
+
+}  // namespace
+
+int ReadCommandLine(int argc, char** argv, Options& options) {
+  // The messages are the game's own, named "subwave" whatever path started it.
+  opterr = 0;
+  int code;
+  while ((code = getopt_long(argc, argv, "hV", longOptions, nullptr)) != -1) {
+    switch (code) {
+      case fullscreenOption:
+        options.fullscreen = true;
+        break;
+      case windowOption:
+        options.fullscreen = false;
+        break;
+      case 'h':
+        std::fputs(usage, stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+      case 'V':
+        std::fputs(version, stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+      default: {
+        // getopt_long leaves the option it could not take in optopt: 0 for a
+        // long one it does not know, the code of one given an argument it
+        // does not take, or the letter of a short one it does not know.
+        if (optopt == 0) return Wrong("unrecognized option ", argv[optind - 1]);
+        if (const char* name = LongName(optopt)) {
+          char given[32];
+          std::snprintf(given, sizeof given, "--%s", name);
+          return Wrong("option ", given, " doesn't allow an argument");
+        }
+        char letter[2] = {static_cast<char>(optopt), '\0'};
+        return Wrong("invalid option -- ", letter);
+      }
+    }
+  }
+  if (optind < argc) return Wrong("extra operand ", argv[optind]);
+  return -1;
+}

@@ -1,0 +1,305 @@
+// The pause beside the main loop, through the key array, the tick counter and
+// the X server: no tick runs while paused and the counts are dropped, the
+// frame stands with "Paused" over it, F5 and the quit keys still act, a
+// continue after a stop and a real loss of the keyboard focus pause.
+#include "Pause.h"
+
+#include <signal.h>
+
+#include <chrono>
+
+#include "GameFixture.h"
+#include "Present.h"
+#include "Shown.h"
+// After the test framework, whose names Xlib's macros would spoil.
+#include <xalleg.h>
+
+namespace {
+
+class PauseTest : public GameTest {
+ protected:
+  static void SetUpTestSuite() {
+    GameTest::SetUpTestSuite();
+    InstallPauseRequests();
+  }
+
+  // One pass of the main loop with that many counts due.
+  void Pass(int due) {
+    counter = due;
+    PlayPass(*game, pause);
+  }
+
+  // A press of the key: down for one pass, up for the next.
+  void Press(int k) {
+    Hold(k);
+    Pass(0);
+    Release(k);
+    Pass(0);
+  }
+
+  // The window shows the game as it stands with "Paused" over it, where the
+  // screen mode places the frame; and the caption is there to be seen.
+  void ExpectPausedFrame() {
+    Placement at = FramePlacement();
+    Shown shown = ShownInWindow(at.x + 480 * at.scale, at.y + 360 * at.scale);
+    ASSERT_GT(shown.w, 0);
+    ComposeFrame(*game);
+    int plain = DifferingFromFrame(shown, game->buffer, at.x, at.y, at.scale);
+    ComposeFrame(*game);
+    textout_centre_ex(game->buffer, font, "Paused", 240, 180, makecol(255, 255, 0), -1);
+    EXPECT_EQ(DifferingFromFrame(shown, game->buffer, at.x, at.y, at.scale), 0);
+    EXPECT_GT(plain, 20) << "no caption over the frame";
+  }
+
+  Pause pause;
+};
+
+TEST_F(PauseTest, PPausesAndGoesOnOncePerPressDroppingTheCounts) {
+  Pass(2);
+  ASSERT_EQ(game->gameTime, 2);
+  Hold(KEY_P);
+  Pass(5);
+  EXPECT_TRUE(pause.on);
+  EXPECT_EQ(game->gameTime, 2);
+  EXPECT_EQ(counter, 0) << "the counts of a paused pass are dropped";
+  // Held, it acts once.
+  Pass(3);
+  Release(KEY_P);
+  Pass(4);
+  EXPECT_TRUE(pause.on);
+  EXPECT_EQ(game->gameTime, 2);
+  EXPECT_EQ(counter, 0);
+  // Going on runs none of what came in meanwhile, then ticks at the clock's pace.
+  Hold(KEY_P);
+  Pass(6);
+  EXPECT_FALSE(pause.on);
+  EXPECT_EQ(game->gameTime, 2);
+  Release(KEY_P);
+  Pass(3);
+  EXPECT_EQ(game->gameTime, 5);
+  EXPECT_EQ(counter, 0);
+}
+
+// The library's X keyboard reports a first press of Pause as a press and the
+// next as a release, and never its real release: each acts once.
+TEST_F(PauseTest, EachPressOfPauseActsOnceInWhicheverFormTheLibraryReportsIt) {
+  ASSERT_NE(keyboard_lowlevel_callback, nullptr);
+  keyboard_lowlevel_callback(KEY_PAUSE);
+  Pass(5);
+  EXPECT_TRUE(pause.on);
+  Pass(3);
+  EXPECT_TRUE(pause.on);
+  keyboard_lowlevel_callback(KEY_PAUSE | 0x80);
+  Pass(4);
+  EXPECT_FALSE(pause.on);
+  EXPECT_EQ(game->gameTime, 0);
+  Pass(2);
+  EXPECT_EQ(game->gameTime, 2);
+  keyboard_lowlevel_callback(KEY_PAUSE);
+  Pass(1);
+  EXPECT_TRUE(pause.on);
+  // Other keys' events are not presses of Pause.
+  keyboard_lowlevel_callback(KEY_P);
+  keyboard_lowlevel_callback(KEY_P | 0x80);
+  Pass(1);
+  EXPECT_TRUE(pause.on);
+  Press(KEY_P);
+  EXPECT_FALSE(pause.on);
+}
+
+TEST_F(PauseTest, WhilePausedTheFrameStandsWithPausedOverItAndMovesAgainAfter) {
+  Hold(KEY_ENTER);
+  Pass(20);
+  Release(KEY_ENTER);
+  Hold(KEY_P);
+  Pass(1);
+  Release(KEY_P);
+  float enemyX = game->enemies[0].X();
+  std::uint64_t first = ShownInWindow(480, 360).Digest();
+  for (int i = 0; i < 5; ++i) Pass(2);
+  EXPECT_EQ(game->enemies[0].X(), enemyX);
+  EXPECT_EQ(ShownInWindow(480, 360).Digest(), first);
+  ExpectPausedFrame();
+  Press(KEY_P);
+  EXPECT_FALSE(pause.on);
+  Pass(3);
+  EXPECT_NE(game->enemies[0].X(), enemyX);
+  EXPECT_NE(ShownInWindow(480, 360).Digest(), first);
+}
+
+TEST_F(PauseTest, EscAndF4QuitAtOnceWhilePaused) {
+  for (int k : {KEY_ESC, KEY_F4}) {
+    SCOPED_TRACE(k == KEY_ESC ? "Esc" : "F4");
+    game->quit = false;
+    Press(KEY_P);
+    ASSERT_TRUE(pause.on);
+    double time = game->gameTime;
+    Hold(k);
+    Pass(3);
+    Release(k);
+    EXPECT_TRUE(game->quit);
+    EXPECT_EQ(game->gameTime, time);
+    Press(KEY_P);
+  }
+}
+
+TEST_F(PauseTest, F5SwitchesWhilePausedAndTheGameStaysPaused) {
+  Press(KEY_P);
+  Hold(KEY_F5);
+  Pass(2);
+  EXPECT_TRUE(game->system.Fullscreen());
+  EXPECT_FALSE(game->screenLost);
+  EXPECT_TRUE(pause.on);
+  ExpectPausedFrame();
+  Release(KEY_F5);
+  Pass(0);
+  Hold(KEY_F5);
+  Pass(2);
+  Release(KEY_F5);
+  EXPECT_FALSE(game->system.Fullscreen());
+  EXPECT_TRUE(pause.on);
+  EXPECT_EQ(game->gameTime, 0);
+  ExpectPausedFrame();
+}
+
+// After a stop the library's timer delivers every count it missed at once;
+// a batch that has begun runs none of them, and the pass after it pauses.
+TEST_F(PauseTest, AContinueAfterAStopPausesAndTheStoppedTimesTicksAreNotRun) {
+  Pass(2);
+  counter = 450;
+  raise(SIGCONT);
+  RunPass(*game);
+  EXPECT_EQ(game->gameTime, 2) << "a batch ran the stopped time's ticks";
+  Pass(450);
+  EXPECT_TRUE(pause.on);
+  EXPECT_EQ(counter, 0);
+  // Counts that come in later still belong to the stop.
+  Pass(300);
+  EXPECT_EQ(game->gameTime, 2);
+  Press(KEY_P);
+  EXPECT_FALSE(pause.on);
+  Pass(2);
+  EXPECT_EQ(game->gameTime, 4);
+}
+
+class FocusTest : public PauseTest {
+ protected:
+  void SetUp() override {
+    PauseTest::SetUp();
+    XLOCK();
+    Display* d = _xwin.display;
+    other = XCreateSimpleWindow(d, DefaultRootWindow(d), 600, 400, 100, 100, 0, 0, 0);
+    XMapWindow(d, other);
+    XSync(d, False);
+    XUNLOCK();
+  }
+  void TearDown() override {
+    XLOCK();
+    XDestroyWindow(_xwin.display, other);
+    XSync(_xwin.display, False);
+    XUNLOCK();
+    PauseTest::TearDown();
+  }
+
+  // Gives the game's window the focus, then does what the case does to it,
+  // and waits until the library has seen the window's FocusOut, which lets
+  // go of every key it holds.
+  void MoveFocus(void (*act)(Window other)) {
+    SetFocus(_xwin.wm_window);
+    Pass(0);
+    Hold(KEY_Z);
+    act(other);
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (key[KEY_Z] && std::chrono::steady_clock::now() < end) rest(1);
+    ASSERT_FALSE(key[KEY_Z]) << "no FocusOut reached the game";
+    for (int i = 0; i < 3; ++i) Pass(0);
+  }
+
+  static void SetFocus(Window w) {
+    XLOCK();
+    XSetInputFocus(_xwin.display, w, RevertToParent, CurrentTime);
+    XSync(_xwin.display, False);
+    XUNLOCK();
+  }
+
+  Window other = None;
+};
+
+TEST_F(FocusTest, FocusToAnotherWindowPausesAndComingBackDoesNotGoOn) {
+  MoveFocus([](Window w) { SetFocus(w); });
+  EXPECT_TRUE(pause.on);
+  SetFocus(_xwin.wm_window);
+  for (int i = 0; i < 5; ++i) Pass(2);
+  EXPECT_TRUE(pause.on) << "the game went on by itself";
+  EXPECT_EQ(game->gameTime, 0);
+  Press(KEY_P);
+  EXPECT_FALSE(pause.on);
+}
+
+// A FocusOut comes with each of these, yet the keys are still the game's.
+TEST_F(FocusTest, FocusOutsThatLeaveTheKeysWithTheGameDoNotPause) {
+  struct Case {
+    const char* name;
+    void (*act)(Window other);
+  } cases[] = {
+      {"the focus following the pointer", [](Window) { SetFocus(PointerRoot); }},
+      {"the root window taking the focus, as after full screen",
+       [](Window) { SetFocus(DefaultRootWindow(_xwin.display)); }},
+      {"the focus moving into the game's inner window", [](Window) { SetFocus(_xwin.window); }},
+      {"a grab of the keyboard, as a window manager's Alt+Tab",
+       [](Window) {
+         XLOCK();
+         XGrabKeyboard(_xwin.display, DefaultRootWindow(_xwin.display), False, GrabModeAsync,
+                       GrabModeAsync, CurrentTime);
+         XSync(_xwin.display, False);
+         XUNLOCK();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MoveFocus(c.act);
+    EXPECT_FALSE(pause.on);
+    XLOCK();
+    XUngrabKeyboard(_xwin.display, CurrentTime);
+    XSync(_xwin.display, False);
+    XUNLOCK();
+    if (pause.on) Press(KEY_P);
+  }
+}
+
+// Paused by Pause, whose flip the library lets go of at the FocusOut: that
+// release is no press, and the game stays paused.
+TEST_F(FocusTest, TheFocusOutsLettingGoOfPauseIsNoPress) {
+  key[KEY_PAUSE] = -1;
+  keyboard_lowlevel_callback(KEY_PAUSE);
+  Pass(0);
+  ASSERT_TRUE(pause.on);
+  MoveFocus([](Window) { SetFocus(DefaultRootWindow(_xwin.display)); });
+  EXPECT_EQ(key[KEY_PAUSE], 0);
+  EXPECT_TRUE(pause.on) << "the library's letting go of Pause went on with the game";
+  keyboard_lowlevel_callback(KEY_PAUSE | 0x80);
+  Pass(0);
+  EXPECT_FALSE(pause.on) << "the next press of Pause did not go on";
+}
+
+// The game's own full screen holds the keyboard, whatever has the focus.
+TEST_F(FocusTest, FocusElsewhereInFullScreenDoesNotPause) {
+  Hold(KEY_F5);
+  Pass(1);
+  Release(KEY_F5);
+  ASSERT_TRUE(game->system.Fullscreen());
+  Pass(0);
+  Hold(KEY_Z);
+  SetFocus(other);
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (key[KEY_Z] && std::chrono::steady_clock::now() < end) rest(1);
+  EXPECT_FALSE(key[KEY_Z]) << "no FocusOut reached the game";
+  for (int i = 0; i < 3; ++i) Pass(1);
+  EXPECT_FALSE(pause.on);
+  Hold(KEY_F5);
+  Pass(1);
+  Release(KEY_F5);
+  EXPECT_FALSE(game->system.Fullscreen());
+}
+
+}  // namespace
