@@ -100,7 +100,9 @@ int OnXError(Display* display, XErrorEvent* error) {
     Lose("the game's window was closed under it");
     return 0;
   }
-  if (xErrorSaid.exchange(true)) return 0;
+  // Once the window is gone the library's requests about it fail in turn
+  // (a cursor's pixmap on it, a GC on that): the same loss, said already.
+  if (lostDisplay.load() || xErrorSaid.exchange(true)) return 0;
   static const char start[] = "subwave: the X server refused a request (error ";
   char line[sizeof start + 64];
   std::size_t at = 0;
