@@ -73,19 +73,19 @@ int main(int, char**) {
   if (lost) std::fprintf(stderr, "subwave: %s; the game has stopped\n", lost);
   // Asked to quit by a signal: after the orderly end the process dies by it,
   // so that a script that ran the game stops as it would for any program.
-  const int signal = lost ? 0 : QuitSignal();
+  const int quitBy = lost ? 0 : QuitSignal();
   // The game's own work is done; the library's shutdown, which can wait on a
   // lost window or a frozen sound server, gets half a second before the
   // process ends without it, with the same status.
-  if (!game.screenLost) EndWithin(0.5, lost ? 1 : 0, signal);
+  if (!game.screenLost) EndWithin(0.5, lost ? 1 : 0, quitBy);
   ShutDown(game);
   if (lost) return 1;
   if (game.screenLost)
     return Refuse("the screen mode could not be set again; the game has stopped");
-  if (signal) {
+  if (quitBy) {
     std::fflush(nullptr);
     allegro_exit();
-    EndBySignal(signal);
+    EndBySignal(quitBy);
   }
   return 0;
 }
