@@ -93,7 +93,13 @@ std::string ReadAssetFile(const char* path, std::vector<Byte>& contents) {
   if (st.st_size == 0) return "empty";
   if (std::uint64_t(st.st_size) > assetMaxBytes) return DescribeTooLarge(st.st_size);
   int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::string("cannot be opened: ") + std::strerror(errno);
+  if (fd < 0) {
+    int error = errno;
+    // Out of file descriptors or memory: the system's trouble, not the file's.
+    if (error == EMFILE || error == ENFILE || error == ENOMEM)
+      return std::string("the system would not open it: ") + std::strerror(error);
+    return std::string("cannot be opened: ") + std::strerror(error);
+  }
   // The file may have been swapped for something else since stat.
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);

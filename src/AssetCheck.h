@@ -28,7 +28,9 @@ std::string CheckMidiBytes(const unsigned char* data, std::size_t size);
 // between cannot escape the checks; the memory is freed before it returns.
 // An empty string when *into holds the loaded picture, sound or tune, and
 // otherwise what is wrong, as the checks say it; a file that cannot be opened
-// gives the system's reason ("cannot be opened: Too many open files").
+// gives the system's reason ("cannot be opened: Permission denied", or, where
+// the system is short of descriptors or memory, "the system would not open
+// it: Too many open files").
 std::string LoadBitmapFile(const char* path, BITMAP** into);
 std::string LoadSampleFile(const char* path, SAMPLE** into);
 std::string LoadMidiFile(const char* path, MIDI** into);

@@ -38,13 +38,13 @@ std::string WorkingDirectory() {
 
 // The message for an asset that cannot be used: the file, where it was looked
 // for, what is wrong with it, and what to do about it. A file the system
-// would not open or read ("cannot be opened: Too many open files") is not a
-// damaged one: the system's reason is all there is to say.
+// would not open or read ("the system would not open it: Too many open
+// files") is not a damaged one: the system's reason is all there is to say.
 std::string AssetFailure(const char* file, const std::string& reason) {
   const char* remedy = reason == "missing"
                            ? "; run the game from the folder that holds its files, as the "
                              "installed subwave and scripts/play do"
-                       : reason.rfind("cannot be ", 0) == 0
+                       : reason.rfind("cannot be ", 0) == 0 || reason.rfind("the system ", 0) == 0
                            ? ""
                            : "; reinstall the game, or remake its files with cmake --build build";
   return std::string("\"") + file + "\" in " + WorkingDirectory() + ": " + reason + remedy;

@@ -81,6 +81,7 @@ while IFS='|' read -r what runs action end orderly; do
     ending_at=$(now)
     eval "$action"
     ended_as "$end" "$what, run $run"
+    slowest=$(awk -v a="${slowest:-0}" -v b="$took" 'BEGIN { print (b > a ? b : a) }')
     if [ "$orderly" = yes ]; then
       grep -q "ticks run" "$game_dir/stderr.txt" || fail "$what, run $run: no orderly end: $(cat "$game_dir/stderr.txt")"
     fi
@@ -90,7 +91,8 @@ while IFS='|' read -r what runs action end orderly; do
     fi
     rm -rf "$game_dir"
   done
-  echo "ok: $what: $end, $runs runs, the last in $took s, nothing left behind"
+  echo "ok: $what: $end, $runs runs, each within $slowest s, nothing left behind"
+  slowest=0
 done <<'EOF'
 the close button|1|close_request|exit 0|yes
 SIGINT|20|kill -s INT "$game_pid"|signal 2|yes
@@ -186,7 +188,7 @@ while IFS='|' read -r what prepare limit line; do
   echo "ok: $what at a terminal: its line and 1 in $took s, no box"
 done <<'EOF'
 a missing file|rm "$d/space.bmp"|1024|subwave: cannot start: "space.bmp" in .*: missing; run the game from the folder that holds its files
-a limit of 4 open files|:|4|cannot be opened: Too many open files
+a limit of 4 open files|:|4|"subscribers.bmp" in .*: the system would not open it: Too many open files
 EOF
 
 # Nowhere to keep the patch index (no home, TMPDIR not a directory): the game
