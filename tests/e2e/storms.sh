@@ -64,3 +64,41 @@ for storm in f5_with_maps key_storm; do
   done
   echo "ok: $storm, 3 runs: the frames move on and Esc quits with 0"
 done
+
+# A window manager that has hung takes the window's map request and never
+# maps it: F5 back to the window cannot finish, so within its deadline it
+# fails, and the game goes on in full screen, as at any refused switch. With
+# the window manager gone, F5 brings the window back.
+d=$(fresh_data)
+start_game "$d"
+wait_window subwave 10 >/dev/null || fail "hung window manager: no game window"
+sleep 1
+press F5
+sleep 1
+"$WM" swallow >"$e2e_dir/swallow.txt" &
+swallow_pid=$!
+helper_pids="$helper_pids $swallow_pid"
+for _ in $(seq 50); do
+  grep -q swallowing "$e2e_dir/swallow.txt" && break
+  sleep 0.1
+done
+grep -q swallowing "$e2e_dir/swallow.txt" || fail "hung window manager: it did not start"
+press F5
+sleep 3.5
+kill -0 "$game_pid" 2>/dev/null || fail "hung window manager: the game ended: $(cat "$d/stderr.txt")"
+import -window root "$e2e_dir/a.png"
+sleep 0.5
+import -window root "$e2e_dir/b.png"
+changed=$(differing "$e2e_dir/a.png" "$e2e_dir/b.png")
+[ "$changed" -gt 10000 ] || fail "hung window manager: the full screen changed in $changed pixels only"
+state=$(xwininfo -id "$(wait_window subwave 5)" | awk '/Map State:/ {print $3}')
+[ "$state" = IsUnMapped ] || fail "hung window manager: the game's window is $state, wanted it still unmapped"
+stop_helpers
+press F5
+sleep 1.5
+state=$(xwininfo -id "$(wait_window subwave 5)" | awk '/Map State:/ {print $3}')
+[ "$state" = IsViewable ] || fail "hung window manager gone: F5 gave a window that is $state"
+press Escape
+wait_exit 3
+[ "$status" = 0 ] || fail "hung window manager: Esc gave exit status $status: $(cat "$d/stderr.txt")"
+echo "ok: F5 under a hung window manager fails back to full screen within its deadline; the window comes back once it is gone"
