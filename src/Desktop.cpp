@@ -129,10 +129,11 @@ int OnXConnectionLost(Display*) {
   _exit(1);
 }
 
-// The library's message box under X is an xmessage that it waits for with
-// every signal held off, so a quit signal neither closes it nor ends the
-// game, and a second leaves it on the screen. The game runs the same box
-// itself, so that a signal can close it. False when it could not be started.
+// The library's message box under X is an xmessage that it waits for until
+// the player presses OK, whatever signal comes: the box's process is its own
+// to know, so a quit signal cannot close it, and an end by signal leaves it
+// on the screen. The game runs the same box itself, so that a signal can
+// close it. False when it could not be started (then the library's box).
 bool ShowBox(const std::string& text) {
   const char* argv[] = {"xmessage", "-buttons", "OK:101",     "-default",
                         "OK",       "-center",  text.c_str(), nullptr};
