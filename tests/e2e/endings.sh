@@ -56,12 +56,16 @@ ended_as() {
   local got
   got=$(cat "$game_dir/end")
   [ "$got" = "$1" ] || fail "$2: ended by $got, wanted $1: $(cat "$game_dir/stderr.txt")"
-  # The X server lets go of the segment as it sees the connection close.
-  for _ in $(seq 50); do
-    [ -z "$(segments_of "$game_pid")" ] && break
+  # The X server lets go of the segment as it sees the connection close,
+  # which under load can take it a while; one not marked for removal would
+  # stay for good.
+  local left
+  for _ in $(seq 250); do
+    left=$(segments_of "$game_pid")
+    [ -z "$left" ] && break
     sleep 0.02
   done
-  [ -z "$(segments_of "$game_pid")" ] || fail "$2: left shared memory behind: $(ipcs -m -p)"
+  [ -z "$left" ] || fail "$2: left shared memory behind: $(ipcs -m -i "$left")"
   # (The sound library's own pulse-* directory there is not the game's.)
   [ -z "$(ls -d "$TMPDIR"/subwave-* 2>/dev/null)" ] || fail "$2: left in TMPDIR: $(ls -A "$TMPDIR")"
   game_pid=""
@@ -121,27 +125,26 @@ wait "$group"
 ! grep -q after "$d/script.txt" || fail "Ctrl+C: the script went on after the game: $(cat "$d/script.txt")"
 echo "ok: Ctrl+C to the process group stops the script that ran the game"
 
-# The sound server frozen: Esc still ends the game within the shutdown's
-# deadline, with 0; a signal during that shutdown ends it at once, by that
-# signal; neither leaves anything behind.
+# The sound server frozen: the quit still ends the game within the
+# shutdown's deadline, Esc with 0 and SIGTERM by that signal; a signal during
+# that shutdown ends it at once, by that signal; none leaves anything behind.
+esc_then_term() { press Escape; sleep 0.2; kill -s TERM "$game_pid"; }
 if start_pulse; then
   pulse_pid=${helper_pids// /}
-  for late in none TERM; do
+  while IFS='|' read -r what action end; do
     start_reaped
     sleep 1
     kill -s STOP "$pulse_pid"
     ending_at=$(now)
-    press Escape
-    want="exit 0"
-    if [ "$late" = TERM ]; then
-      sleep 0.2
-      kill -s TERM "$game_pid" 2>/dev/null
-      want="signal 15"
-    fi
-    ended_as "$want" "Esc with the sound server frozen, then $late"
+    eval "$action"
+    ended_as "$end" "$what with the sound server frozen"
     kill -s CONT "$pulse_pid"
-    echo "ok: Esc with the sound server frozen, then signal $late: $want in $took s, nothing left behind"
-  done
+    echo "ok: $what with the sound server frozen: $end in $took s, nothing left behind"
+  done <<'EOF'
+Esc|press Escape|exit 0
+SIGTERM|kill -s TERM "$game_pid"|signal 15
+Esc, then SIGTERM during the shutdown|esc_then_term|signal 15
+EOF
   stop_helpers
 else
   echo "note: no PulseAudio server, so the frozen sound server is not tried"
