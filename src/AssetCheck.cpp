@@ -2,6 +2,7 @@
 // 4.4's BMP, WAV and MIDI readers and its MIDI player accept without harm.
 #include "AssetCheck.h"
 
+#include <allegro.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -85,12 +86,20 @@ std::string DescribeTooLarge(std::uint64_t size) {
 std::string ReadAssetFile(const char* path, std::vector<Byte>& contents) {
   struct stat st;
   if (stat(path, &st) != 0)
-    return (errno == ENOENT || errno == ENOTDIR) ? "missing" : "cannot be read";
+    return (errno == ENOENT || errno == ENOTDIR)
+               ? "missing"
+               : std::string("cannot be read: ") + std::strerror(errno);
   if (!S_ISREG(st.st_mode)) return "not a file";
   if (st.st_size == 0) return "empty";
   if (std::uint64_t(st.st_size) > assetMaxBytes) return DescribeTooLarge(st.st_size);
   int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return "cannot be read";
+  if (fd < 0) {
+    int error = errno;
+    // Out of file descriptors or memory: the system's trouble, not the file's.
+    if (error == EMFILE || error == ENFILE || error == ENOMEM)
+      return std::string("the system would not open it: ") + std::strerror(error);
+    return std::string("cannot be opened: ") + std::strerror(error);
+  }
   // The file may have been swapped for something else since stat.
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
@@ -108,8 +117,9 @@ std::string ReadAssetFile(const char* path, std::vector<Byte>& contents) {
     ssize_t got = read(fd, contents.data() + total, contents.size() - total);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
+      int error = errno;
       close(fd);
-      return "cannot be read";
+      return std::string("cannot be read: ") + std::strerror(error);
     }
     if (got == 0) break;
     total += std::size_t(got);
@@ -485,4 +495,100 @@ std::string CheckSampleBytes(const unsigned char* data, std::size_t size) {
 }
 std::string CheckMidiBytes(const unsigned char* data, std::size_t size) {
   return CheckMidiContents(data, size);
+}
+
+namespace {
+
+// A file's bytes in memory as the library's packfile reads them.
+struct MemoryFile {
+  const unsigned char* data;
+  long size;
+  long at;
+};
+
+int MemoryClose(void*) { return 0; }
+int MemoryGetc(void* userdata) {
+  auto* f = static_cast<MemoryFile*>(userdata);
+  return f->at < f->size ? f->data[f->at++] : EOF;
+}
+int MemoryUngetc(int c, void* userdata) {
+  auto* f = static_cast<MemoryFile*>(userdata);
+  if (f->at == 0 || c == EOF || f->data[f->at - 1] != static_cast<unsigned char>(c)) return EOF;
+  --f->at;
+  return c;
+}
+long MemoryRead(void* p, long n, void* userdata) {
+  auto* f = static_cast<MemoryFile*>(userdata);
+  long count = std::max(0L, std::min(n, f->size - f->at));
+  std::memcpy(p, f->data + f->at, std::size_t(count));
+  f->at += count;
+  return count;
+}
+int MemoryPutc(int, void*) { return EOF; }
+long MemoryWrite(const void*, long, void*) { return 0; }
+int MemorySeek(void* userdata, int offset) {
+  auto* f = static_cast<MemoryFile*>(userdata);
+  if (offset < 0 || offset > f->size - f->at) return -1;
+  f->at += offset;
+  return 0;
+}
+int MemoryEof(void* userdata) {
+  auto* f = static_cast<MemoryFile*>(userdata);
+  return f->at >= f->size;
+}
+int MemoryError(void*) { return 0; }
+
+const PACKFILE_VTABLE memoryVtable = {MemoryClose, MemoryGetc, MemoryUngetc, MemoryRead, MemoryPutc,
+                                      MemoryWrite, MemorySeek, MemoryEof,    MemoryError};
+
+// Checks the bytes, then loads them through a packfile over them.
+template <typename Asset>
+std::string CheckThenLoad(std::string (*check)(const Byte*, std::size_t), Asset* (*load)(PACKFILE*),
+                          const char* unreadable, const Byte* data, std::size_t size,
+                          Asset** into) {
+  *into = nullptr;
+  std::string problem = check(data, size);
+  if (!problem.empty()) return problem;
+  MemoryFile file{data, long(size), 0};
+  PACKFILE* f = pack_fopen_vtable(&memoryVtable, &file);
+  if (!f) return unreadable;
+  *into = load(f);
+  pack_fclose(f);
+  return *into ? "" : unreadable;
+}
+
+BITMAP* LoadBmp(PACKFILE* f) { return load_bmp_pf(f, nullptr); }
+
+}  // namespace
+
+std::string LoadBitmapBytes(const unsigned char* data, std::size_t size, BITMAP** into) {
+  return CheckThenLoad(CheckBitmapContents, LoadBmp, "the picture could not be read", data, size,
+                       into);
+}
+std::string LoadSampleBytes(const unsigned char* data, std::size_t size, SAMPLE** into) {
+  return CheckThenLoad(CheckSampleContents, load_wav_pf, "the sound could not be read", data, size,
+                       into);
+}
+std::string LoadMidiBytes(const unsigned char* data, std::size_t size, MIDI** into) {
+  return CheckThenLoad(CheckMidiContents, load_midi_pf, "the tune could not be read", data, size,
+                       into);
+}
+
+std::string LoadBitmapFile(const char* path, BITMAP** into) {
+  std::vector<Byte> contents;
+  *into = nullptr;
+  std::string problem = ReadAssetFile(path, contents);
+  return problem.empty() ? LoadBitmapBytes(contents.data(), contents.size(), into) : problem;
+}
+std::string LoadSampleFile(const char* path, SAMPLE** into) {
+  std::vector<Byte> contents;
+  *into = nullptr;
+  std::string problem = ReadAssetFile(path, contents);
+  return problem.empty() ? LoadSampleBytes(contents.data(), contents.size(), into) : problem;
+}
+std::string LoadMidiFile(const char* path, MIDI** into) {
+  std::vector<Byte> contents;
+  *into = nullptr;
+  std::string problem = ReadAssetFile(path, contents);
+  return problem.empty() ? LoadMidiBytes(contents.data(), contents.size(), into) : problem;
 }

@@ -5,13 +5,17 @@
 
 #include <allegro.h>
 #ifdef ALLEGRO_WITH_XWINDOWS
-#include <X11/Xlib.h>
+#include <xalleg.h>
 #endif
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/time.h>
+#include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 
 namespace {
@@ -23,41 +27,95 @@ std::atomic<bool> closeRequested{false};
 std::atomic<bool> shuttingDown{false};
 std::atomic<const char*> lostDisplay{nullptr};
 std::atomic<int> endStatus{1};
+std::atomic<int> endSignal{0};
+std::atomic<bool> xErrorSaid{false};
+// The message box's process while it is up, else 0.
+std::atomic<pid_t> boxProcess{0};
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free &&
-                  std::atomic<const char*>::is_always_lock_free,
+                  std::atomic<const char*>::is_always_lock_free &&
+                  std::atomic<pid_t>::is_always_lock_free,
               "a signal handler may only touch lock-free atomics");
 
-constexpr int quitSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int quitSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 // The library's own handler shuts the library down inside the signal, while
 // the main loop may still be drawing to the screen it takes away. Ours only
-// asks the game to quit; a second signal, or one during shutdown, is someone
-// who wants the process gone now.
+// asks the game to quit; more signals before the loop has acted on the first
+// (logout's SIGHUP and SIGTERM together, a double Ctrl+C) are the same
+// request. One during the shutdown itself is someone who wants the process
+// gone now, and gets it.
 void OnQuitSignal(int number) {
+  // A message box would wait for its button; the request ends it too.
+  if (pid_t box = boxProcess.load(); box > 0) kill(box, SIGTERM);
+  if (shuttingDown.load()) EndBySignal(number);
   int none = 0;
-  if (shuttingDown.load() || !quitSignal.compare_exchange_strong(none, number)) _exit(128 + number);
+  quitSignal.compare_exchange_strong(none, number);
 }
 
 // Called by the library's input thread when the title bar's close button is
 // pressed: only a flag, which the quit step reads.
 void OnCloseButton() { closeRequested.store(true); }
 
-void OnDeadline(int) { _exit(endStatus.load()); }
+void OnDeadline(int) {
+  if (int signal = endSignal.load()) EndBySignal(signal);
+  _exit(endStatus.load());
+}
 
 void Lose(const char* what) {
   const char* none = nullptr;
   lostDisplay.compare_exchange_strong(none, what);
 }
 
+// Appends the decimal digits of n to line at at; no library call, for use
+// inside a handler.
+std::size_t AppendNumber(char* line, std::size_t at, unsigned n) {
+  char digits[10];
+  int count = 0;
+  do digits[count++] = char('0' + n % 10);
+  while ((n /= 10) != 0);
+  while (count > 0) line[at++] = digits[--count];
+  return at;
+}
+
 #ifdef ALLEGRO_WITH_XWINDOWS
+// Whether an X id is one of the game's windows, which are all it draws on.
+bool IsOwnDrawable(XID id) {
+  return id != None && (id == __atomic_load_n(&_xwin.window, __ATOMIC_RELAXED) ||
+                        id == __atomic_load_n(&_xwin.wm_window, __ATOMIC_RELAXED) ||
+                        id == __atomic_load_n(&_xwin.fs_window, __ATOMIC_RELAXED));
+}
+
 // Xlib's default handlers exit the process from whichever thread met the
 // error, often the library's input thread, whose own exit then waits for
-// itself. A protocol error is noted for the main loop to end on; nothing here
-// may call Xlib, which holds its lock while it calls us.
-int OnXError(Display*, XErrorEvent* error) {
-  bool window = error->error_code == BadWindow || error->error_code == BadDrawable;
-  Lose(window ? "the game's window was closed under it"
-              : "the X server refused the game a request");
+// itself. An error about the game's own window is the window gone: noted for
+// the main loop to end on. Any other error is one request refused, said once
+// and played on. Nothing here may call Xlib, which holds its lock while it
+// calls us, so the line is put together by hand.
+int OnXError(Display* display, XErrorEvent* error) {
+  // The game's other connection (the mode switch's watch) meets errors only
+  // about a window that is gone, which the library's connection meets too.
+  if (display != _xwin.display) return 0;
+  if ((error->error_code == BadWindow || error->error_code == BadDrawable) &&
+      IsOwnDrawable(error->resourceid)) {
+    Lose("the game's window was closed under it");
+    return 0;
+  }
+  // Once the window is gone the library's requests about it fail in turn
+  // (a cursor's pixmap on it, a GC on that): the same loss, said already.
+  if (lostDisplay.load() || xErrorSaid.exchange(true)) return 0;
+  static const char start[] = "subwave: the X server refused a request (error ";
+  char line[sizeof start + 64];
+  std::size_t at = 0;
+  for (char c : start)
+    if (c) line[at++] = c;
+  at = AppendNumber(line, at, error->error_code);
+  for (const char* p = ", request "; *p; ++p) line[at++] = *p;
+  at = AppendNumber(line, at, error->request_code);
+  line[at++] = '.';
+  at = AppendNumber(line, at, error->minor_code);
+  for (const char* p = "); playing on\n"; *p; ++p) line[at++] = *p;
+  ssize_t written = write(STDERR_FILENO, line, at);
+  (void)written;
   return 0;
 }
 
@@ -70,6 +128,30 @@ int OnXConnectionLost(Display*) {
   (void)written;
   _exit(1);
 }
+
+// The library's message box under X is an xmessage that it waits for until
+// the player presses OK, whatever signal comes: the box's process is its own
+// to know, so a quit signal cannot close it, and an end by signal leaves it
+// on the screen. The game runs the same box itself, so that a signal can
+// close it. False when it could not be started (then the library's box).
+bool ShowBox(const std::string& text) {
+  const char* argv[] = {"xmessage", "-buttons", "OK:101",     "-default",
+                        "OK",       "-center",  text.c_str(), nullptr};
+  pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    execvp(argv[0], const_cast<char* const*>(argv));
+    _exit(127);
+  }
+  boxProcess.store(child);
+  // A signal that came before the box's id was known.
+  if (quitSignal.load()) kill(child, SIGTERM);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  boxProcess.store(0);
+  return !(WIFEXITED(status) && WEXITSTATUS(status) == 127);
+}
 #endif
 
 }  // namespace
@@ -78,6 +160,8 @@ void InstallQuitRequests() {
   struct sigaction action {};
   action.sa_handler = OnQuitSignal;
   sigemptyset(&action.sa_mask);
+  // One handler at a time, so that two signals together are seen in turn.
+  for (int number : quitSignals) sigaddset(&action.sa_mask, number);
   action.sa_flags = SA_RESTART;
   for (int number : quitSignals) sigaction(number, &action, nullptr);
   set_close_button_callback(OnCloseButton);
@@ -95,10 +179,31 @@ void ForgetCloseRequest() { closeRequested.store(false); }
 
 void BeginShutdown() { shuttingDown.store(true); }
 
+void EndBySignal(int signal) {
+  // Only calls a signal handler may make: this also ends a shutdown from one.
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
+  if (signal == SIGQUIT) {
+    // Asked to quit, not crashed: no core file is left behind.
+    struct rlimit none {};
+    setrlimit(RLIMIT_CORE, &none);
+  }
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+  raise(signal);
+  // Not reached for the quit signals, whose default action ends the process.
+  _exit(128 + signal);
+}
+
 const char* DisplayLost() { return lostDisplay.load(); }
 
-void EndWithin(double seconds, int status) {
+void EndWithin(double seconds, int status, int signal) {
   endStatus.store(status);
+  endSignal.store(signal);
   struct sigaction action {};
   action.sa_handler = OnDeadline;
   sigemptyset(&action.sa_mask);
@@ -114,7 +219,19 @@ bool StartedFromTerminal() { return isatty(STDIN_FILENO) || isatty(STDERR_FILENO
 int Refuse(const std::string& what) {
   std::fprintf(stderr, "subwave: %s\n", what.c_str());
   // Started from a menu, nobody reads standard error: the box says it instead.
-  if (!StartedFromTerminal() && system_driver && system_driver->message)
-    allegro_message("Subwave: %s\n", what.c_str());
+  if (!StartedFromTerminal() && system_driver && system_driver->message) {
+    std::string text = "Subwave: " + what + "\n";
+    bool shown = false;
+#ifdef ALLEGRO_WITH_XWINDOWS
+    shown = system_driver->id == SYSTEM_XWINDOWS && ShowBox(text);
+#endif
+    if (!shown) allegro_message("%s", text.c_str());
+  }
+  if (int signal = QuitSignal()) {
+    // The library's shutdown gets its half second, as at any other end.
+    EndWithin(0.5, 1, signal);
+    allegro_exit();
+    EndBySignal(signal);
+  }
   return 1;
 }

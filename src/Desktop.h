@@ -5,31 +5,37 @@
 
 #include <string>
 
-// Takes over the close button, SIGINT, SIGTERM and SIGHUP, and X's error
-// handlers from the library; called once the library has started.
+// Takes over the close button, SIGINT, SIGTERM, SIGHUP and SIGQUIT, and X's
+// error handlers from the library; called once the library has started.
 void InstallQuitRequests();
 
 // The close button or a signal has asked the game to quit; the quit step of
 // the next tick reads it as it reads Esc.
 bool QuitRequested();
-// The signal that asked the game to quit, or 0.
+// The signal that asked the game to quit, or 0. Signals that come before the
+// main loop has acted on the first are one request: the first one's.
 int QuitSignal();
 // Forgets a close request, for tests that send one to the window.
 void ForgetCloseRequest();
 
-// From here on any signal ends the process at once.
+// From here on any quit signal ends the process at once, by that signal.
 void BeginShutdown();
+// Ends the process by that signal, as the signal's own default action would
+// (without a core file for SIGQUIT): a shell that ran the game then sees it
+// killed by the signal, and a script stops as it would for any program.
+[[noreturn]] void EndBySignal(int signal);
 
 // Null while the window and the X display are there; otherwise what was lost.
 const char* DisplayLost();
-// Makes sure the process ends with status within the given time, whatever the
-// library's threads are doing; for ending after a lost window.
-void EndWithin(double seconds, int status);
+// Makes sure the process ends within the given time, whatever the library's
+// threads are doing: by the signal when one is given, else with status.
+void EndWithin(double seconds, int status, int signal = 0);
 
 // Standard input or standard error is a terminal: someone reads what the game
 // says there, and no message box is wanted.
 bool StartedFromTerminal();
-// Says why the game cannot go on: one line on standard error, and the library's
-// message box too when no terminal is there to show the line. Returns 1, the
-// exit status for it.
+// Says why the game cannot go on: one line on standard error, and a message
+// box too when no terminal is there to show the line. Returns 1, the exit
+// status for it; a quit signal while the box is up closes the box and ends
+// the process by that signal.
 int Refuse(const std::string& what);

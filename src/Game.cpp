@@ -11,6 +11,7 @@
 
 #include "AssetCheck.h"
 #include "Desktop.h"
+#include "Music.h"
 #include "Pause.h"
 #include "Present.h"
 
@@ -37,11 +38,15 @@ std::string WorkingDirectory() {
 }
 
 // The message for an asset that cannot be used: the file, where it was looked
-// for, what is wrong with it, and what to do about it.
+// for, what is wrong with it, and what to do about it. A file the system
+// would not open or read ("the system would not open it: Too many open
+// files") is not a damaged one: the system's reason is all there is to say.
 std::string AssetFailure(const char* file, const std::string& reason) {
   const char* remedy = reason == "missing"
                            ? "; run the game from the folder that holds its files, as the "
                              "installed subwave and scripts/play do"
+                       : reason.rfind("cannot be ", 0) == 0 || reason.rfind("the system ", 0) == 0
+                           ? ""
                            : "; reinstall the game, or remake its files with cmake --build build";
   return std::string("\"") + file + "\" in " + WorkingDirectory() + ": " + reason + remedy;
 }
@@ -52,11 +57,8 @@ std::string SizeFailure(const char* file, BITMAP* bmp, const char* wanted) {
 }
 
 std::string LoadPicture(const char* file, BITMAP** into) {
-  std::string reason = CheckBitmapFile(file);
-  if (!reason.empty()) return AssetFailure(file, reason);
-  *into = load_bitmap(file, nullptr);
-  if (!*into) return AssetFailure(file, "the picture could not be read");
-  return "";
+  std::string reason = LoadBitmapFile(file, into);
+  return reason.empty() ? "" : AssetFailure(file, reason);
 }
 
 std::string LoadPictures(Game& game) {
@@ -80,10 +82,8 @@ std::string LoadPictures(Game& game) {
 
 std::string LoadSounds(Game& game) {
   const char* tune = "RPGMXP-Negative01.mid";
-  std::string reason = CheckMidiFile(tune);
+  std::string reason = LoadMidiFile(tune, &game.music);
   if (!reason.empty()) return AssetFailure(tune, reason);
-  game.music = load_midi(tune);
-  if (!game.music) return AssetFailure(tune, "the tune could not be read");
 
   struct {
     const char* file;
@@ -91,10 +91,8 @@ std::string LoadSounds(Game& game) {
   } samples[] = {{"RPGM2k-dark6.wav", &game.shotSound},
                  {"RPGM2k-explode2.wav", &game.explosionSound}};
   for (auto& s : samples) {
-    reason = CheckSampleFile(s.file);
+    reason = LoadSampleFile(s.file, s.into);
     if (!reason.empty()) return AssetFailure(s.file, reason);
-    *s.into = load_sample(s.file);
-    if (!*s.into) return AssetFailure(s.file, "the sound could not be read");
   }
   return "";
 }
@@ -121,6 +119,8 @@ std::string StartUp(Game& game) {
   game.theEnd = false;
   for (int i = 0; i < subscriberAmt; ++i) game.enemies[i].Setup(i);
   play_midi(game.music, 1);
+  // The library has read the patch index and the patches by now.
+  RemoveTemporaryPatchIndex();
   return "";
 }
 
@@ -259,6 +259,7 @@ void RunPass(Game& game) {
 }
 
 void ShutDown(Game& game) {
+  RemoveTemporaryPatchIndex();
   PrepareBackground(nullptr, false);
   BITMAP* bitmaps[] = {game.buffer, game.subscriberSheet, game.playerImage, game.backgroundImage};
   for (BITMAP* bmp : bitmaps)

@@ -3,6 +3,7 @@
 #include "Music.h"
 
 #include <allegro.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,38 +57,73 @@ std::string FindPatch(const std::string& name, const std::vector<std::string>& d
   return "";
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+// The index as it is, when it is a file of the player's own and not a link
+// to somewhere else.
+bool ReadOwnFile(const std::string& path, std::string& text) {
+  int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  bool own = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid();
+  text.clear();
+  char buffer[4096];
+  ssize_t got;
+  while (own && (got = read(fd, buffer, sizeof buffer)) != 0) {
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) own = false;
+    if (got > 0) text.append(buffer, std::size_t(got));
+  }
+  close(fd);
+  return own;
 }
 
-// Through a new file renamed over the old one, so that a game starting at
-// the same moment reads the old index or the new one, never half of one.
+// Through a new file of a name nobody could have guessed, made by this call
+// alone (no link planted there is followed), then renamed over the old one
+// (which replaces a link there rather than writing through it); a game
+// starting at the same moment reads the old index or the new one, never half
+// of one.
 bool WriteIfChanged(const std::string& path, const std::string& text) {
-  if (IsReadableFile(path) && ReadFile(path) == text) return true;
-  std::string fresh = path + ".new." + std::to_string(getpid());
-  std::ofstream out(fresh, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  if (!out || std::rename(fresh.c_str(), path.c_str()) != 0) {
-    std::remove(fresh.c_str());
+  std::string old;
+  if (ReadOwnFile(path, old) && old == text) return true;
+  std::string fresh = path + ".XXXXXX";
+  int fd = mkstemp(fresh.data());
+  if (fd < 0) return false;
+  std::size_t done = 0;
+  while (done < text.size()) {
+    ssize_t put = write(fd, text.data() + done, text.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) break;
+    done += std::size_t(put);
+  }
+  bool written = done == text.size() && fchmod(fd, 0644) == 0;
+  if (close(fd) != 0) written = false;
+  if (!written || std::rename(fresh.c_str(), path.c_str()) != 0) {
+    unlink(fresh.c_str());
     return false;
   }
   return true;
 }
 
-// Creates DIR and its missing parents as the XDG directories are made:
-// private to the user.
-bool MakeDirectories(const std::string& dir) {
-  size_t at = 0;
-  do {
-    at = dir.find('/', at + 1);
-    if (mkdir(dir.substr(0, at).c_str(), 0700) != 0 && errno != EEXIST) return false;
-  } while (at != std::string::npos);
+// A folder the game may keep a file in: a directory, not a link, of the
+// player's own, that nobody else may write in (and so swap the file for
+// another).
+bool IsPrivateDirectory(const std::string& dir) {
   struct stat st;
-  return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
+         (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// Makes each of the game's own folders NAMES under BASE, which must exist
+// already: a home or cache that is not there is not the game's to create.
+// They are made private to the user, as the XDG directories are.
+bool MakeOwnFolders(const std::string& base, const std::vector<std::string>& names) {
+  struct stat st;
+  if (stat(base.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  std::string dir = base;
+  for (const std::string& name : names) {
+    dir += "/" + name;
+    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  }
+  return IsPrivateDirectory(dir);
 }
 
 // An absolute path from the environment; XDG says to ignore relative ones.
@@ -96,28 +132,29 @@ std::string AbsoluteFromEnvironment(const char* name) {
   return value && value[0] == '/' ? value : "";
 }
 
+// The cache's subwave/ folder, made when its base exists; empty otherwise.
 std::string CacheDirectory() {
   std::string cache = AbsoluteFromEnvironment("XDG_CACHE_HOME");
-  if (!cache.empty()) return cache + "/subwave";
+  if (!cache.empty()) return MakeOwnFolders(cache, {"subwave"}) ? cache + "/subwave" : "";
   std::string home = AbsoluteFromEnvironment("HOME");
-  return home.empty() ? "" : home + "/.cache/subwave";
+  if (home.empty()) return "";
+  return MakeOwnFolders(home, {".cache", "subwave"}) ? home + "/.cache/subwave" : "";
 }
 
 // The fallback directory of this run, once made.
 std::string temporaryDirectory;
 
-void RemoveTemporaryDirectory() {
-  std::remove((temporaryDirectory + "/" + indexName).c_str());
-  rmdir(temporaryDirectory.c_str());
-}
+void RemoveTemporaryDirectory() { RemoveTemporaryPatchIndex(); }
 
 std::string MakeTemporaryDirectory() {
-  if (!temporaryDirectory.empty()) return temporaryDirectory;
+  if (!temporaryDirectory.empty() && IsPrivateDirectory(temporaryDirectory))
+    return temporaryDirectory;
   std::string base = AbsoluteFromEnvironment("TMPDIR");
   std::string name = (base.empty() ? std::string("/tmp") : base) + "/subwave-XXXXXX";
   if (!mkdtemp(name.data())) return "";
   temporaryDirectory = name;
-  std::atexit(RemoveTemporaryDirectory);
+  static bool atExit = std::atexit(RemoveTemporaryDirectory) == 0;
+  (void)atExit;
   return name;
 }
 
@@ -162,12 +199,19 @@ std::string MakePatchIndex(const std::string& timidityConfig) {
 
 std::string StorePatchIndex(const std::string& index) {
   std::string cache = CacheDirectory();
-  if (!cache.empty() && MakeDirectories(cache) && WriteIfChanged(cache + "/" + indexName, index))
+  if (!cache.empty() && WriteIfChanged(cache + "/" + indexName, index))
     return cache + "/" + indexName;
   std::string temporary = MakeTemporaryDirectory();
   if (!temporary.empty() && WriteIfChanged(temporary + "/" + indexName, index))
     return temporary + "/" + indexName;
   return "";
+}
+
+void RemoveTemporaryPatchIndex() {
+  if (temporaryDirectory.empty()) return;
+  unlink((temporaryDirectory + "/" + indexName).c_str());
+  rmdir(temporaryDirectory.c_str());
+  temporaryDirectory.clear();
 }
 
 MusicSetup ConfigureMusic() { return ConfigureMusic(SUBWAVE_FREEPATS_CFG); }
@@ -184,13 +228,17 @@ MusicSetup ConfigureMusic(const std::string& timidityConfig) {
   MusicSetup setup{MusicSetup::Source::configured, named ? named : ""};
   if (setup.patches.empty() || !Exists(setup.patches)) {
     std::string index = MakePatchIndex(timidityConfig);
-    setup = {MusicSetup::Source::made, index.empty() ? "" : StorePatchIndex(index)};
+    std::string stored = index.empty() ? "" : StorePatchIndex(index);
+    setup = {index.empty()    ? MusicSetup::Source::none
+             : stored.empty() ? MusicSetup::Source::unkept
+                              : MusicSetup::Source::made,
+             stored};
   }
   if (setup.patches.empty()) {
     // DIGMID chosen without patches fails to install, and takes the sound
     // effects down with it.
     set_config_id("sound", "midi_card", MIDI_NONE);
-    return {MusicSetup::Source::none, ""};
+    return {setup.source, ""};
   }
   set_config_string("sound", "patches", setup.patches.c_str());
   set_config_id("sound", "midi_card", MIDI_DIGMID);

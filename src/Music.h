@@ -10,6 +10,7 @@ struct MusicSetup {
     made,        // an index of the freepats patches, made at this start
     otherSynth,  // allegro.cfg chooses a MIDI driver other than DIGMID
     none,        // no patch set anywhere: sound effects only
+    unkept,      // an index made, but nowhere to keep it: sound effects only
   };
   Source source;
   // The patch set DIGMID plays; empty unless configured or made.
@@ -30,8 +31,15 @@ MusicSetup ConfigureMusic(const std::string& timidityConfig);
 // the configuration cannot be read or none of its patch files is there.
 std::string MakePatchIndex(const std::string& timidityConfig);
 
-// Keeps INDEX as patches.cfg in the user's cache directory, subwave/ under
-// $XDG_CACHE_HOME or ~/.cache, writing only when it differs from what is
-// there; where the cache cannot be written, in a private temporary directory
-// removed at exit. Returns the file's path, or empty when nowhere would do.
+// Keeps INDEX as patches.cfg in the user's cache directory, subwave/ under an
+// existing $XDG_CACHE_HOME or ~/.cache of an existing home, writing only when
+// it differs from what is there. The folder is trusted only when it is the
+// player's own and nobody else may write in it. Otherwise the index goes in a
+// private temporary directory under $TMPDIR (or /tmp). Returns the file's
+// path, or empty when nowhere would do.
 std::string StorePatchIndex(const std::string& index);
+
+// Removes the private temporary directory, if the index went there, once the
+// library has read the patches (play_midi has started the tune) or the game
+// ends without playing it; also at exit.
+void RemoveTemporaryPatchIndex();

@@ -15,8 +15,10 @@
 #include <cstdlib>
 
 #include "Desktop.h"
+#include "ModeSwitch.h"
 #include "Music.h"
 #include "Present.h"
+#include "present/SharedImage.h"
 
 namespace {
 
@@ -112,7 +114,10 @@ void System::Init() {
 #ifdef SUBWAVE_WITH_ALSA
   snd_lib_error_set_handler(IgnoreAlsaComplaint);
 #endif
-  ConfigureMusic();
+  if (ConfigureMusic().source == MusicSetup::Source::unkept && isatty(STDERR_FILENO))
+    std::fprintf(stderr,
+                 "subwave: nowhere to keep the tune's patch index (the cache folder and TMPDIR "
+                 "cannot be written); playing without music\n");
   // No sound device means a silent game, not a failed one.
   if (install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, nullptr) != 0 || !digi_driver ||
       digi_driver->id == DIGI_NONE) {
@@ -123,33 +128,40 @@ void System::Init() {
   // Asked before the first mode is set, which may change them.
   if (get_desktop_resolution(&desktopW, &desktopH) != 0) desktopW = desktopH = 0;
   ownSizeFullscreen = HasFullscreenMode(scrw, scrh);
+  StartModeWatch();
   bool set = SetMode();
   // Full screen refused at the start: the window, as F5 would leave it.
   if (!set && fullscreen) {
     fullscreen = false;
     set = SetMode();
   }
-  if (!set)
+  if (!set) {
+    RemoveTemporaryPatchIndex();
     failure =
         "no 480 x 360 window in 16-bit colour could be opened (the desktop must show thousands "
         "or millions of colours)";
+  }
 }
 
 bool System::SetMode() {
   bool set;
   if (!fullscreen) {
-    set = set_gfx_mode(GFX_AUTODETECT_WINDOWED, scrw, scrh, 0, 0) == 0;
+    set = SetGfxModeWithin(GFX_AUTODETECT_WINDOWED, scrw, scrh);
   } else {
-    // Full screen asks for the library's automatic choice at the game's own
-    // size, not its full-screen-only card. Today's displays have no such mode:
-    // then the desktop's own size, which the picture fills by whole pixels.
-    set = ownSizeFullscreen && set_gfx_mode(GFX_AUTODETECT, scrw, scrh, 0, 0) == 0;
+    // Full screen at the game's own size where the display has that mode.
+    // Today's displays have none: then the desktop's own size, which the
+    // picture fills by whole pixels.
+    set = ownSizeFullscreen && SetGfxModeWithin(GFX_AUTODETECT_FULLSCREEN, scrw, scrh);
     if (!set) ReadDesktopSize(&desktopW, &desktopH);
     if (!set && desktopW >= scrw && desktopH >= scrh)
-      set = set_gfx_mode(GFX_AUTODETECT_FULLSCREEN, desktopW, desktopH, 0, 0) == 0;
+      set = SetGfxModeWithin(GFX_AUTODETECT_FULLSCREEN, desktopW, desktopH);
   }
-  if (set) PreparePresenting(scrw, scrh);
-  return set;
+  if (!set) return false;
+  // What the library set, which the game believes from here on.
+  fullscreen = !is_windowed_mode();
+  ReleaseSharedImageOnExit();
+  PreparePresenting(scrw, scrh);
+  return true;
 }
 
 bool System::ToggleFullscreen() {

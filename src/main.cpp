@@ -77,18 +77,24 @@ int main(int argc, char** argv) {
   BeginShutdown();
   if (stats) PrintStats(game, passes, SecondsSince(timerStart));
   const char* lost = DisplayLost();
-  if (lost) {
-    // Nobody can see a message box any more; the library's own shutdown gets
-    // half a second before the process ends without it.
-    std::fprintf(stderr, "subwave: %s; the game has stopped\n", lost);
-    EndWithin(0.5, 1);
-  }
+  // Nobody can see a message box any more once the window is lost.
+  if (lost) std::fprintf(stderr, "subwave: %s; the game has stopped\n", lost);
+  // Asked to quit by a signal: after the orderly end the process dies by it,
+  // so that a script that ran the game stops as it would for any program.
+  const int quitBy = lost ? 0 : QuitSignal();
+  // The game's own work is done; the library's shutdown, which can wait on a
+  // lost window or a frozen sound server, gets half a second before the
+  // process ends without it, with the same status.
+  if (!game.screenLost) EndWithin(0.5, lost ? 1 : 0, quitBy);
   ShutDown(game);
   if (lost) return 1;
   if (game.screenLost)
     return Refuse("the screen mode could not be set again; the game has stopped");
-  // Asked to quit by a signal: the status a shell expects of it.
-  if (int signal = QuitSignal()) return 128 + signal;
+  if (quitBy) {
+    std::fflush(nullptr);
+    allegro_exit();
+    EndBySignal(quitBy);
+  }
   return 0;
 }
 END_OF_MAIN()

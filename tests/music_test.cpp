@@ -6,10 +6,12 @@
 #include <allegro.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -122,6 +124,14 @@ struct stat Stat(const std::string& path) {
 TEST(PatchIndexStore, KeepsTheIndexInTheUsersCache) {
   TempDir root;
   WriteText(root.path + "/file", "");
+  // The homes and caches that exist before the game starts.
+  for (const char* dir : {"/xdg", "/home", "/home2", "/home3", "/home3/.cache", "/open"})
+    ASSERT_EQ(mkdir((root.path + dir).c_str(), 0755), 0);
+  // A subwave folder that others may write in, and one that is a link.
+  ASSERT_EQ(mkdir((root.path + "/open/subwave").c_str(), 0700), 0);
+  ASSERT_EQ(chmod((root.path + "/open/subwave").c_str(), 0777), 0);
+  ASSERT_EQ(symlink((root.path + "/xdg").c_str(), (root.path + "/home3/.cache/subwave").c_str()),
+            0);
   // Paths starting with "/" are under the test's directory; nullptr: unset.
   struct {
     const char* what;
@@ -134,6 +144,11 @@ TEST(PatchIndexStore, KeepsTheIndexInTheUsersCache) {
       {"a relative XDG_CACHE_HOME is ignored", "relative", "/home2",
        "/home2/.cache/subwave/patches.cfg"},
       {"a cache that cannot be made", "/file/cache", "/file", ""},
+      // Neither a home nor a cache is the game's to create.
+      {"a HOME that does not exist", nullptr, "/gone", ""},
+      {"an XDG_CACHE_HOME that does not exist", "/gone-cache", "/home", ""},
+      {"a subwave folder that others may write in", "/open", "/home", ""},
+      {"a subwave folder that is a link", nullptr, "/home3", ""},
   };
   auto rooted = [&](const char* path) {
     return path[0] == '/' ? root.path + path : std::string(path);
@@ -154,7 +169,58 @@ TEST(PatchIndexStore, KeepsTheIndexInTheUsersCache) {
     // Private to the user, as XDG asks of the directories it makes.
     EXPECT_EQ(Stat(stored.substr(0, stored.rfind('/'))).st_mode & 0777, 0700u);
     EXPECT_EQ(ReadText(stored), "1 /piano.pat\n");
+    RemoveTemporaryPatchIndex();
   }
+  for (const char* untouched : {"/gone", "/gone-cache", "/open/subwave/patches.cfg"}) {
+    struct stat st;
+    EXPECT_NE(lstat((root.path + untouched).c_str(), &st), 0) << untouched;
+  }
+}
+
+// Links planted by another user where the game writes: at the index itself,
+// and at the names a temporary file of the game's could have. Each must be
+// replaced by the game's own file or left alone, never written through.
+TEST(PatchIndexStore, WritesThroughNoLink) {
+  TempDir root;
+  Environment env;
+  env.Set("XDG_CACHE_HOME", root.path.c_str());
+  const std::string dir = root.path + "/subwave", index = dir + "/patches.cfg";
+  const std::string victim = root.path + "/victim";
+  struct {
+    const char* what;
+    std::string link;
+    const char* victimText;
+  } cases[] = {
+      {"a link at the index", index, "not the index\n"},
+      {"a link at the index to the very same text", index, "1 /piano.pat\n"},
+      {"a link at the old temporary name", index + ".new." + std::to_string(getpid()),
+       "not the index\n"},
+  };
+  ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    unlink(index.c_str());
+    WriteText(victim, c.victimText);
+    ASSERT_EQ(symlink(victim.c_str(), c.link.c_str()), 0);
+    EXPECT_EQ(StorePatchIndex("1 /piano.pat\n"), index);
+    struct stat st {};
+    ASSERT_EQ(lstat(index.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(ReadText(index), "1 /piano.pat\n");
+    EXPECT_EQ(ReadText(victim), c.victimText);
+    unlink(c.link.c_str());
+  }
+}
+
+// Nowhere to keep the index: the music is left out and the game says why.
+TEST(PatchIndexStore, NowhereToKeepIt) {
+  TempDir root;
+  Environment env;
+  env.Set("XDG_CACHE_HOME", nullptr);
+  env.Set("HOME", (root.path + "/gone").c_str());
+  env.Set("TMPDIR", (root.path + "/gone-too").c_str());
+  EXPECT_EQ(StorePatchIndex("1 /piano.pat\n"), "");
+  EXPECT_TRUE(std::filesystem::is_empty(root.path));
 }
 
 TEST(PatchIndexStore, RewritesTheIndexOnlyWhenItChanges) {
@@ -198,6 +264,8 @@ TEST_F(Choice, PicksTheConfiguredPatchesOrMakesThemOrPlaysNoMusic) {
       {"nothing named, made from freepats", "", freepats, MusicSetup::Source::made, MIDI_DIGMID,
        "@/cache/subwave/patches.cfg"},
       {"no freepats", "[sound]\n", "", MusicSetup::Source::none, MIDI_NONE, ""},
+      {"nowhere to keep the index made from freepats", "", freepats, MusicSetup::Source::unkept,
+       MIDI_NONE, ""},
       {"DIGMID named without patches and no freepats", "[sound]\nmidi_card = DIGI\n", "",
        MusicSetup::Source::none, MIDI_NONE, ""},
       {"freepats removed, its TiMidity list left behind", "", removed, MusicSetup::Source::none,
@@ -208,7 +276,11 @@ TEST_F(Choice, PicksTheConfiguredPatchesOrMakesThemOrPlaysNoMusic) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Environment env;
-    env.Set("XDG_CACHE_HOME", (root.path + "/cache").c_str());
+    // The cache exists, except where the case is that nowhere can be written.
+    bool nowhere = c.source == MusicSetup::Source::unkept;
+    mkdir((root.path + "/cache").c_str(), 0700);
+    env.Set("XDG_CACHE_HOME", (root.path + (nowhere ? "/gone" : "/cache")).c_str());
+    env.Set("TMPDIR", nowhere ? (root.path + "/gone").c_str() : nullptr);
     std::string cfg = root.path + "/allegro.cfg";
     WriteText(cfg, Under(c.allegroCfg));
     set_config_file(cfg.c_str());

@@ -1,12 +1,15 @@
 // Tests of the asset checks: spoiled files refused with their reason; ours,
 // ImageMagick's, sox's and the game's accepted and read back right by Allegro.
 #include <allegro.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -809,6 +812,89 @@ TEST(GameFiles, AreAcceptedAndLoad) {
   std::string path = (data / tune).string();
   EXPECT_EQ(CheckMidiFile(path.c_str()), "");
   ExpectTune(path);
+}
+
+// The game loads the very bytes it checked, through the library's loaders
+// from memory: what it loads is what the library makes of the file, and a
+// file refused is never loaded.
+TEST(GameFiles, LoadAsTheLibraryReadsThemFromTheFile) {
+  const fs::path data = SUBWAVE_DATA_DIR;
+  if (!fs::exists(data / "RPGMXP-Negative01.mid"))
+    GTEST_SKIP() << "the game's files are not generated yet";
+  for (const char* name : {"subscribers.bmp", "icecream.bmp", "space.bmp"}) {
+    SCOPED_TRACE(name);
+    std::string path = (data / name).string();
+    BITMAP* loaded = nullptr;
+    ASSERT_EQ(LoadBitmapFile(path.c_str(), &loaded), "");
+    BITMAP* library = load_bitmap(path.c_str(), nullptr);
+    ASSERT_NE(library, nullptr);
+    ASSERT_EQ(loaded->w, library->w);
+    ASSERT_EQ(loaded->h, library->h);
+    for (int y = 0; y < loaded->h; ++y)
+      ASSERT_EQ(std::memcmp(loaded->line[y], library->line[y], loaded->w * 2), 0) << "row " << y;
+    destroy_bitmap(loaded);
+    destroy_bitmap(library);
+  }
+  for (const char* name : {"RPGM2k-dark6.wav", "RPGM2k-explode2.wav"}) {
+    SCOPED_TRACE(name);
+    std::string path = (data / name).string();
+    SAMPLE* loaded = nullptr;
+    ASSERT_EQ(LoadSampleFile(path.c_str(), &loaded), "");
+    SAMPLE* library = load_sample(path.c_str());
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(loaded->bits, library->bits);
+    EXPECT_EQ(loaded->stereo, library->stereo);
+    EXPECT_EQ(loaded->freq, library->freq);
+    ASSERT_EQ(loaded->len, library->len);
+    std::size_t bytes = loaded->len * (loaded->bits / 8) * (loaded->stereo ? 2 : 1);
+    EXPECT_EQ(std::memcmp(loaded->data, library->data, bytes), 0);
+    destroy_sample(loaded);
+    destroy_sample(library);
+  }
+  std::string path = (data / "RPGMXP-Negative01.mid").string();
+  MIDI* loaded = nullptr;
+  ASSERT_EQ(LoadMidiFile(path.c_str(), &loaded), "");
+  MIDI* library = load_midi(path.c_str());
+  ASSERT_NE(library, nullptr);
+  EXPECT_EQ(loaded->divisions, library->divisions);
+  for (int t = 0; t < MIDI_TRACKS; ++t) {
+    ASSERT_EQ(loaded->track[t].len, library->track[t].len) << "track " << t + 1;
+    if (library->track[t].len > 0) {
+      EXPECT_EQ(std::memcmp(loaded->track[t].data, library->track[t].data, library->track[t].len),
+                0);
+    }
+  }
+  destroy_midi(loaded);
+  destroy_midi(library);
+}
+
+TEST(GameFiles, RefusedFilesAreNotLoaded) {
+  std::string dir = MakeScratchDir();
+  std::string cut = WriteFile(dir, "cut.bmp", CutTo(MakeBitmap({8, 8, 24, 0, 0}), 100));
+  BITMAP* bmp = reinterpret_cast<BITMAP*>(1);
+  EXPECT_EQ(LoadBitmapFile(cut.c_str(), &bmp), CheckBitmapFile(cut.c_str()));
+  EXPECT_EQ(bmp, nullptr);
+  SAMPLE* sample = nullptr;
+  EXPECT_EQ(LoadSampleFile((dir + "/absent.wav").c_str(), &sample), "missing");
+  EXPECT_EQ(sample, nullptr);
+  MIDI* midi = nullptr;
+  EXPECT_EQ(LoadMidiFile(dir.c_str(), &midi), "not a file");
+  EXPECT_EQ(midi, nullptr);
+
+  // Out of file descriptors: the system's trouble, said as such.
+  std::string good = WriteFile(dir, "good.bmp", MakeBitmap({8, 8, 24, 0, 0}));
+  int next = open("/dev/null", O_RDONLY);
+  ASSERT_GE(next, 0);
+  close(next);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit tight = saved;
+  tight.rlim_cur = rlim_t(next);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+  std::string reason = LoadBitmapFile(good.c_str(), &bmp);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+  EXPECT_EQ(reason, "the system would not open it: Too many open files");
+  EXPECT_EQ(bmp, nullptr);
 }
 
 }  // namespace

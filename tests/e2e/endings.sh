@@ -1,80 +1,215 @@
 #!/usr/bin/env bash
-# The ways a desktop ends the game: the close button quits like Esc; SIGINT,
-# SIGTERM and SIGHUP end it with 128 + the signal's number, never a crash; a
-# window destroyed under it, or the X server gone, end it within a second with
-# one line and status 1; a refusal at a terminal prints its line and exits at
-# once, with no message box. WM (e2e_wm) sends what a window manager sends.
+# The ways a desktop ends the game, each seen as the parent sees it: the close
+# button quits with 0; SIGINT, SIGTERM, SIGHUP and SIGQUIT, alone or two
+# together, end it after an orderly shutdown by that same signal, so that a
+# script that ran it stops; SIGKILL, a window destroyed under it and the X
+# server gone end it at once. However it ends, no shared-memory segment of its
+# own and no temporary directory is left. A frozen sound server cannot hold up
+# the quit, a signal closes a refusal's message box, and the refusals at a
+# terminal say what failed. WM (e2e_wm) sends what a window manager sends;
+# REAP (e2e_reap) says how the game ended.
 . "$(dirname "$0")/lib.sh"
 hold_display || fail "no X display"
 
-# start_playing: a game in a fresh data directory (game_dir), its window up
-# (window).
-start_playing() {
+# No home: the game keeps its patch index in a private temporary directory
+# under TMPDIR, the one place an ending could leave a directory behind. The
+# home lies under a file, so that not even the sound library can make it.
+touch "$e2e_dir/file"
+export HOME="$e2e_dir/file/home" TMPDIR="$e2e_dir/tmp"
+unset XDG_CACHE_HOME
+mkdir -p "$TMPDIR"
+[ -r /etc/timidity/freepats.cfg ] ||
+  echo "note: freepats is not installed, so no patch index and no temporary directory is made"
+
+# start_reaped: a game in a fresh data directory (game_dir), run by the
+# reaper (reaper_pid), its own pid in game_pid, its window up (window).
+start_reaped() {
   game_dir=$(fresh_data)
-  start_game "$game_dir"
+  (cd "$game_dir" && exec "$REAP" "$game_dir/pid" "$game_dir/end" "$SUBWAVE" \
+    2>"$game_dir/stderr.txt" </dev/null) &
+  reaper_pid=$!
+  local _
+  for _ in $(seq 100); do
+    [ -s "$game_dir/pid" ] && break
+    sleep 0.02
+  done
+  game_pid=$(cat "$game_dir/pid") || fail "the game did not start"
   window=$(wait_window subwave 10) || fail "no game window: $(cat "$game_dir/stderr.txt")"
 }
 
-# ends_with STATUS WHAT: the game has ended within a second with that status.
-ends_with() {
-  wait_exit 1
-  [ "$status" = "$1" ] || fail "$2: exit status $status, wanted $1 within a second: $(cat "$game_dir/stderr.txt")"
+# segments_of PID: the shared-memory segments that process created and that
+# are still in the system.
+segments_of() {
+  ipcs -m -p | awk -v p="$1" '$3 == p { print $1 }'
 }
 
-# The title bar's close button, as a window manager delivers it.
-start_playing
-sleep 1
-"$WM" close "$window" || fail "could not send the close request"
-ends_with 0 "the close button"
-echo "ok: the close button quits with 0"
+# ended_as END WHAT: the game has ended ("exit N" or "signal N") within
+# three seconds of ending_at, and left nothing behind; sets took.
+ended_as() {
+  local end=$(($(date +%s%N) + 3000000000)) _
+  while kill -0 "$reaper_pid" 2>/dev/null; do
+    [ "$(date +%s%N)" -lt "$end" ] || fail "$2: still running after 3 s: $(cat "$game_dir/stderr.txt")"
+    sleep 0.01
+  done
+  took=$(awk -v a="$ending_at" -v b="$(now)" 'BEGIN { printf "%.2f", b - a }')
+  wait "$reaper_pid"
+  local got
+  got=$(cat "$game_dir/end")
+  [ "$got" = "$1" ] || fail "$2: ended by $got, wanted $1: $(cat "$game_dir/stderr.txt")"
+  # The X server lets go of the segment as it sees the connection close,
+  # which under load can take it a while; one not marked for removal would
+  # stay for good.
+  local left
+  for _ in $(seq 250); do
+    left=$(segments_of "$game_pid")
+    [ -z "$left" ] && break
+    sleep 0.02
+  done
+  [ -z "$left" ] || fail "$2: left shared memory behind: $(ipcs -m -i "$left")"
+  # (The sound library's own pulse-* directory there is not the game's.)
+  [ -z "$(ls -d "$TMPDIR"/subwave-* 2>/dev/null)" ] || fail "$2: left in TMPDIR: $(ls -A "$TMPDIR")"
+  game_pid=""
+}
 
-# Each quit signal, 20 times in a row, each at a random moment of play. The
-# game's report of its ticks, printed after the loop, shows that it finished
-# and shut down in order rather than being killed: a shell sees 128 + n either way.
+# The endings that share a shape: what is done to the playing game, how it
+# ends, and whether its report of the ticks (printed after the loop) shows an
+# orderly end. Each signal 20 times, each at a random moment of play.
+close_request() { "$WM" close "$window"; }
+signal_pair() { kill -s INT "$game_pid"; sleep 0.002; kill -s TERM "$game_pid"; }
+destroy_window() { xdotool windowclose "$window"; }
 export SUBWAVE_STATS=0
-for signal in INT:2 TERM:15 HUP:1; do
-  name=${signal%:*}
-  number=${signal#*:}
-  for run in $(seq 20); do
-    start_playing
-    sleep "$(awk -v r="$RANDOM" 'BEGIN { printf "%.3f", r / 32767 * 1.2 }')"
-    kill -s "$name" "$game_pid"
-    ends_with $((128 + number)) "SIG$name, run $run"
-    grep -q "ticks run" "$game_dir/stderr.txt" || fail "SIG$name, run $run: no orderly end: $(cat "$game_dir/stderr.txt")"
+while IFS='|' read -r what runs action end orderly; do
+  for run in $(seq "$runs"); do
+    start_reaped
+    sleep "$(awk -v r="$RANDOM" 'BEGIN { printf "%.3f", 0.3 + r / 32767 * 1.2 }')"
+    ending_at=$(now)
+    eval "$action"
+    ended_as "$end" "$what, run $run"
+    slowest=$(awk -v a="${slowest:-0}" -v b="$took" 'BEGIN { print (b > a ? b : a) }')
+    if [ "$orderly" = yes ]; then
+      grep -q "ticks run" "$game_dir/stderr.txt" || fail "$what, run $run: no orderly end: $(cat "$game_dir/stderr.txt")"
+    fi
+    if [ "$what" = "the window destroyed" ]; then
+      [ "$(grep -c "^subwave:" "$game_dir/stderr.txt")" = 2 ] && grep -q "window was closed" "$game_dir/stderr.txt" ||
+        fail "the window destroyed: the game said $(cat "$game_dir/stderr.txt")"
+    fi
     rm -rf "$game_dir"
   done
-  echo "ok: SIG$name ends the game with $((128 + number)), 20 runs in a row"
-done
+  echo "ok: $what: $end, $runs runs, each within $slowest s, nothing left behind"
+  slowest=0
+done <<'EOF'
+the close button|1|close_request|exit 0|yes
+SIGINT|20|kill -s INT "$game_pid"|signal 2|yes
+SIGTERM|20|kill -s TERM "$game_pid"|signal 15|yes
+SIGHUP|20|kill -s HUP "$game_pid"|signal 1|yes
+SIGQUIT|20|kill -s QUIT "$game_pid"|signal 3|yes
+SIGINT and SIGTERM 2 ms apart|20|signal_pair|signal 2|yes
+SIGKILL|3|kill -s KILL "$game_pid"|signal 9|no
+the window destroyed|3|destroy_window|exit 1|yes
+EOF
 unset SUBWAVE_STATS
 
-# A refusal with standard error on a terminal: its line, at once, no box.
+# Ctrl+C at a terminal sends SIGINT to the whole foreground process group: the
+# script that started the game must stop with it, not go on to its next line.
+# With job control on, the script runs in a process group of its own and,
+# unlike a plain background job, does not ignore SIGINT.
 d=$(fresh_data)
-rm "$d/space.bmp"
-start=$(now)
-script -qec "cd '$d' && exec '$SUBWAVE'" /dev/null >"$d/terminal.txt" </dev/null
-status=$?
-took=$(awk -v a="$start" -v b="$(now)" 'BEGIN { print b - a }')
-[ "$status" = 1 ] || fail "refusal at a terminal: exit status $status: $(cat "$d/terminal.txt")"
-grep -q "subwave: cannot start: \"space.bmp\" in .*: missing; run the game from the folder that holds its files" "$d/terminal.txt" ||
-  fail "refusal at a terminal said: $(cat "$d/terminal.txt")"
-awk -v t="$took" 'BEGIN { exit !(t < 2) }' || fail "refusal at a terminal took $took s"
-[ -z "$(xdotool search --class Xmessage 2>/dev/null)" ] || fail "a message box opened at a terminal"
-echo "ok: a refusal at a terminal prints its line and exits 1 in $took s, no box"
+set -m
+bash -c 'cd "$1" && "$2" </dev/null 2>"$1/stderr.txt"; echo after' _ "$d" "$SUBWAVE" >"$d/script.txt" &
+group=$!
+set +m
+wait_window subwave 10 >/dev/null || fail "Ctrl+C: no game window: $(cat "$d/stderr.txt")"
+sleep 0.5
+kill -s INT -- "-$group"
+wait "$group"
+! grep -q after "$d/script.txt" || fail "Ctrl+C: the script went on after the game: $(cat "$d/script.txt")"
+echo "ok: Ctrl+C to the process group stops the script that ran the game"
 
-# The window destroyed under the game, as a desktop closes a client by force.
-start_playing
-sleep 1
-xdotool windowclose "$window"
-ends_with 1 "the window destroyed"
-[ "$(grep -c . "$game_dir/stderr.txt")" = 1 ] && grep -q "window was closed" "$game_dir/stderr.txt" ||
-  fail "the window destroyed: the game said $(cat "$game_dir/stderr.txt")"
-echo "ok: the window destroyed ends the game with 1: $(cat "$game_dir/stderr.txt")"
+# The sound server frozen: the quit still ends the game within the
+# shutdown's deadline, Esc with 0 and SIGTERM by that signal; a signal during
+# that shutdown ends it at once, by that signal; none leaves anything behind.
+esc_then_term() { press Escape; sleep 0.2; kill -s TERM "$game_pid"; }
+if start_pulse; then
+  pulse_pid=${helper_pids// /}
+  while IFS='|' read -r what action end; do
+    start_reaped
+    sleep 1
+    kill -s STOP "$pulse_pid"
+    ending_at=$(now)
+    eval "$action"
+    ended_as "$end" "$what with the sound server frozen"
+    kill -s CONT "$pulse_pid"
+    echo "ok: $what with the sound server frozen: $end in $took s, nothing left behind"
+  done <<'EOF'
+Esc|press Escape|exit 0
+SIGTERM|kill -s TERM "$game_pid"|signal 15
+Esc, then SIGTERM during the shutdown|esc_then_term|signal 15
+EOF
+  stop_helpers
+else
+  echo "note: no PulseAudio server, so the frozen sound server is not tried"
+fi
+
+# A refusal's message box, started from a menu, and the game asked to end
+# while it is up: once, or twice 2 ms apart. The box goes and the game ends by
+# the signal.
+term_twice() { kill -s TERM "$game_pid"; sleep 0.002; kill -s TERM "$game_pid"; }
+for action in "kill -s TERM \"\$game_pid\"" term_twice; do
+  game_dir=$(fresh_data)
+  rm "$game_dir/space.bmp"
+  (cd "$game_dir" && exec "$REAP" "$game_dir/pid" "$game_dir/end" "$SUBWAVE" \
+    2>"$game_dir/stderr.txt" </dev/null) &
+  reaper_pid=$!
+  wait_window Xmessage 10 >/dev/null || fail "refusal: no message box: $(cat "$game_dir/stderr.txt")"
+  game_pid=$(cat "$game_dir/pid")
+  ending_at=$(now)
+  eval "$action"
+  ended_as "signal 15" "the message box and $action"
+  for _ in $(seq 50); do
+    [ -z "$(xdotool search --class Xmessage 2>/dev/null)" ] && break
+    sleep 0.02
+  done
+  [ -z "$(xdotool search --class Xmessage 2>/dev/null)" ] || fail "the message box and $action: the box stayed"
+  echo "ok: a refusal's message box and $action: the box gone, the game ended by SIGTERM in $took s"
+done
+
+# Refusals with standard error on a terminal: their line, at once, no box.
+# With a file limit of 4 the line says the system's reason.
+while IFS='|' read -r what prepare limit line; do
+  d=$(fresh_data)
+  eval "$prepare"
+  start=$(now)
+  script -qec "cd '$d' && exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&- && ulimit -n $limit && exec '$SUBWAVE'" /dev/null >"$d/terminal.txt" </dev/null
+  status=$?
+  took=$(awk -v a="$start" -v b="$(now)" 'BEGIN { print b - a }')
+  [ "$status" = 1 ] || fail "$what: exit status $status: $(cat "$d/terminal.txt")"
+  grep -q "$line" "$d/terminal.txt" || fail "$what: the game said: $(cat "$d/terminal.txt")"
+  ! grep -q "reinstall" "$d/terminal.txt" || [ "$what" != "a limit of 4 open files" ] ||
+    fail "$what: blames the game's files: $(cat "$d/terminal.txt")"
+  awk -v t="$took" 'BEGIN { exit !(t < 2) }' || fail "$what: took $took s"
+  [ -z "$(xdotool search --class Xmessage 2>/dev/null)" ] || fail "$what: a message box opened at a terminal"
+  echo "ok: $what at a terminal: its line and 1 in $took s, no box"
+done <<'EOF'
+a missing file|rm "$d/space.bmp"|1024|subwave: cannot start: "space.bmp" in .*: missing; run the game from the folder that holds its files
+a limit of 4 open files|:|4|"subscribers.bmp" in .*: the system would not open it: Too many open files
+EOF
+
+# Nowhere to keep the patch index (no home, TMPDIR not a directory): the game
+# plays without music and says so once at a terminal.
+if [ -r /etc/timidity/freepats.cfg ]; then
+  d=$(fresh_data)
+  script -qec "cd '$d' && TMPDIR=/nonexistent exec timeout -s TERM 2 '$SUBWAVE'" /dev/null >"$d/terminal.txt" </dev/null
+  [ "$(grep -c "nowhere to keep the tune's patch index" "$d/terminal.txt")" = 1 ] ||
+    fail "nowhere to keep the index: the game said $(cat "$d/terminal.txt")"
+  echo "ok: nowhere to keep the patch index: said once at a terminal"
+fi
 
 # The X server gone: the last case, since it takes this script's display.
-start_playing
+start_reaped
 sleep 1
+ending_at=$(now)
 kill -KILL "$XVFB_PID"
-ends_with 1 "the X server killed"
-[ "$(grep -c . "$game_dir/stderr.txt")" = 1 ] && grep -q "connection to the X display was lost" "$game_dir/stderr.txt" ||
+ended_as "exit 1" "the X server killed"
+[ "$(grep -c "^subwave:" "$game_dir/stderr.txt")" = 1 ] && grep -q "connection to the X display was lost" "$game_dir/stderr.txt" ||
   fail "the X server killed: the game said $(cat "$game_dir/stderr.txt")"
-echo "ok: the X server killed ends the game with 1: $(cat "$game_dir/stderr.txt")"
+echo "ok: the X server killed: exit 1 in $took s, nothing left behind: $(cat "$game_dir/stderr.txt")"

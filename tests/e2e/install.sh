@@ -30,6 +30,9 @@ echo "ok: the launcher passes the arguments on, quoted"
 # content (the ship shows), makes the index of the freepats patches in the
 # player's cache, plays its tune with it, and quits on Esc with 0.
 export XDG_CACHE_HOME="$e2e_dir/cache"
+# The cache exists, as a desktop session's does: the game makes only its own
+# folder in it.
+mkdir -p "$XDG_CACHE_HOME"
 play_heard installed "$prefix/share/games/subwave" "$prefix/games/subwave"
 echo "ok: the installed game starts from another directory, plays its tune (RMS $tune_rms) and quits with 0"
 patches=$(awk '$1 ~ /^[0-9]+$/ && $2 ~ /^\// { print $2 }' "$XDG_CACHE_HOME/subwave/patches.cfg")

@@ -16,6 +16,9 @@ sed "s|\"/usr/|\"$root/usr/|" "$root/usr/games/subwave" >"$e2e_dir/launcher"
 [ "$(diff "$root/usr/games/subwave" "$e2e_dir/launcher" | grep -c '^>')" = 2 ] ||
   fail "the launcher does not start the game by those two paths: $(cat "$root/usr/games/subwave")"
 export ALLEGRO="$root/usr/lib/games/subwave" XDG_CACHE_HOME="$e2e_dir/cache"
+# The cache exists, as a desktop session's does: the game makes only its own
+# folder in it.
+mkdir -p "$XDG_CACHE_HOME"
 play_heard package "$root/usr/share/games/subwave" sh "$e2e_dir/launcher"
 grep -q "^129 begin_multipatch$" "$XDG_CACHE_HOME/subwave/patches.cfg" || fail "no patch index made in the cache"
 echo "ok: the unpacked package's game starts from another directory, makes its patch index and plays its tune (RMS $tune_rms)"

@@ -21,7 +21,9 @@ d=$(fresh_data)
 run_in_data() { cd "$d" && exec "$game/subwave"; }
 export -f run_in_data
 export d game XDG_CACHE_HOME="$e2e_dir/cache" TMPDIR="$e2e_dir/tmp"
-mkdir -p "$TMPDIR"
+# The cache exists, as a desktop session's does: the game makes only its own
+# folder in it.
+mkdir -p "$TMPDIR" "$XDG_CACHE_HOME"
 
 play_heard removed "$d" bash -c run_in_data
 index="$XDG_CACHE_HOME/subwave/patches.cfg"

@@ -1,5 +1,5 @@
-// libFuzzer target over one asset format: the check, then for each file it
-// passes Allegro's own loader and a read of all it loaded, compared with the file.
+// libFuzzer target over one asset format: the game's own check-and-load of the
+// bytes, then for each file it loads a read of all it loaded, compared with the file.
 #include <allegro.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "AssetCheck.h"
@@ -24,8 +23,6 @@
 
 namespace {
 
-std::string scratchDir;
-std::string scratchFile;
 // Whether Allegro's timer and MIDI player run, so get_midi_length can play a
 // tune through; they need the X11 system driver.
 [[maybe_unused]] bool playerReady = false;
@@ -33,12 +30,6 @@ std::string scratchFile;
 [[noreturn]] void Fail(const std::string& what) {
   std::fprintf(stderr, "asset fuzz: %s\n", what.c_str());
   std::abort();
-}
-
-void WriteScratch(const uint8_t* data, size_t size) {
-  std::FILE* f = std::fopen(scratchFile.c_str(), "wb");
-  if (!f || std::fwrite(data, 1, size, f) != size || std::fclose(f) != 0)
-    Fail("cannot write " + scratchFile);
 }
 
 [[maybe_unused]] uint32_t ReadLe16(const uint8_t* p) { return p[0] | (p[1] << 8); }
@@ -51,8 +42,6 @@ void WriteScratch(const uint8_t* data, size_t size) {
 }
 
 #if ASSET_FORMAT == 1
-const char* const extension = ".bmp";
-
 // The 16-bit colour Allegro should make of pixel x of a row of the file.
 NO_COVERAGE int ComputeFileColour(const uint8_t* data, const uint8_t* row, int bits, int x) {
   switch (bits) {
@@ -98,10 +87,14 @@ NO_COVERAGE void ComparePixels(const uint8_t* data, BITMAP* bmp) {
 }
 
 void LoadAccepted(const uint8_t* data, size_t size) {
-  if (!CheckBitmapBytes(data, size).empty()) return;
-  WriteScratch(data, size);
-  BITMAP* bmp = load_bitmap(scratchFile.c_str(), nullptr);
-  if (!bmp) Fail("a picture the check passed does not load");
+  BITMAP* bmp = nullptr;
+  std::string problem = LoadBitmapBytes(data, size, &bmp);
+  // Refused by the check, or passed by it and then refused by the loader.
+  if (!bmp) {
+    if (problem == "the picture could not be read")
+      Fail("a picture the check passed does not load");
+    return;
+  }
   int width = int(ReadLe32(data + 18)), height = int(ReadLe32(data + 22));
   if (bmp->w != width || bmp->h != height || bitmap_color_depth(bmp) != 16)
     Fail("a picture loads as " + std::to_string(bmp->w) + " x " + std::to_string(bmp->h) +
@@ -111,13 +104,14 @@ void LoadAccepted(const uint8_t* data, size_t size) {
 }
 
 #elif ASSET_FORMAT == 2
-const char* const extension = ".wav";
-
 void LoadAccepted(const uint8_t* data, size_t size) {
-  if (!CheckSampleBytes(data, size).empty()) return;
-  WriteScratch(data, size);
-  SAMPLE* sample = load_sample(scratchFile.c_str());
-  if (!sample) Fail("a sound the check passed does not load");
+  SAMPLE* sample = nullptr;
+  std::string problem = LoadSampleBytes(data, size, &sample);
+  // Refused by the check, or passed by it and then refused by the loader.
+  if (!sample) {
+    if (problem == "the sound could not be read") Fail("a sound the check passed does not load");
+    return;
+  }
   // The check has walked these chunks already: each lies inside the file.
   // A reader that keeps to the format takes the first of each.
   uint32_t channels = 0, rate = 0, bits = 0, dataBytes = 0;
@@ -149,8 +143,6 @@ void LoadAccepted(const uint8_t* data, size_t size) {
 }
 
 #elif ASSET_FORMAT == 3
-const char* const extension = ".mid";
-
 // What Allegro's player and patch scan index by the file's bytes, so that the
 // sanitizer sees any index past their ends.
 int noteVoice[16][128];
@@ -278,10 +270,13 @@ void ScanPatches(const unsigned char* p, const unsigned char* end) {
 }
 
 void LoadAccepted(const uint8_t* data, size_t size) {
-  if (!CheckMidiBytes(data, size).empty()) return;
-  WriteScratch(data, size);
-  MIDI* midi = load_midi(scratchFile.c_str());
-  if (!midi) Fail("a tune the check passed does not load");
+  MIDI* midi = nullptr;
+  std::string problem = LoadMidiBytes(data, size, &midi);
+  // Refused by the check, or passed by it and then refused by the loader.
+  if (!midi) {
+    if (problem == "the tune could not be read") Fail("a tune the check passed does not load");
+    return;
+  }
   int tracks = int(ReadBe16(data + 10));
   if (midi->divisions != int(ReadBe16(data + 12)))
     Fail("the tune's division differs from the file");
@@ -304,19 +299,9 @@ void LoadAccepted(const uint8_t* data, size_t size) {
 }
 #endif
 
-void RemoveScratch() {
-  std::error_code ignored;
-  std::filesystem::remove_all(scratchDir, ignored);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "subwave-fuzz-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) Fail("cannot make a scratch directory");
-  scratchDir = pattern;
-  scratchFile = scratchDir + "/asset" + extension;
-  std::atexit(RemoveScratch);
 #if ASSET_FORMAT == 3
   if (std::getenv("DISPLAY") && install_allegro(SYSTEM_AUTODETECT, &errno, std::atexit) == 0)
     playerReady = install_timer() == 0 && install_sound(DIGI_NONE, MIDI_NONE, nullptr) == 0;
