@@ -139,6 +139,26 @@ snap() {
   import -window root -crop 480x360+0+0 +repage -depth 8 "$f" && echo "$f"
 }
 
+# differing A B: how many pixels two screenshots differ in.
+differing() {
+  compare -metric AE "$1" "$2" null: 2>&1 | awk '{print int($1)}'
+}
+
+# screen_changes: how many pixels of the whole screen change in half a second,
+# to tell frames that still come from frames that have stopped.
+screen_changes() {
+  import -window root "$e2e_dir/changes-a.png"
+  sleep 0.5
+  import -window root "$e2e_dir/changes-b.png"
+  differing "$e2e_dir/changes-a.png" "$e2e_dir/changes-b.png"
+}
+
+# last_report DIR: "TICKS SECONDS" of the game's latest tick report
+# (SUBWAVE_STATS) in DIR/stderr.txt.
+last_report() {
+  grep '^subwave: .* ticks run' "$1/stderr.txt" | tail -1 | awk '{print $2, $10}'
+}
+
 # key_down KEY / key_up KEY: a key held across other work, such as Enter
 # while the wave flies past.
 key_down() {

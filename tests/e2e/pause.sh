@@ -9,17 +9,8 @@
 . "$(dirname "$0")/lib.sh"
 hold_display || fail "no X display"
 
-# differing A B: how many pixels two screenshots differ in.
-differing() {
-  compare -metric AE "$1" "$2" null: 2>&1 | awk '{print int($1)}'
-}
 # above A B: succeeds when A > B.
 above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
-# last_report DIR: "TICKS SECONDS" of the game's latest tick report.
-last_report() {
-  grep '^subwave: .* ticks run' "$1/stderr.txt" | tail -1 | awk '{print $2, $10}'
-}
-
 # start_playing: a game in a fresh data directory (game_dir) reporting its
 # ticks five times a second, its window up (window) and its ship shown.
 start_playing() {

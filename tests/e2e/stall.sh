@@ -5,16 +5,6 @@
 # back its 480 x 360 window.
 . "$(dirname "$0")/lib.sh"
 
-# differing A B: how many pixels two screenshots differ in.
-differing() {
-  compare -metric AE "$1" "$2" null: 2>&1 | awk '{print int($1)}'
-}
-
-# last_report DIR: "TICKS SECONDS" of the game's latest tick report.
-last_report() {
-  grep '^subwave: .* ticks run' "$1/stderr.txt" | tail -1 | awk '{print $2, $10}'
-}
-
 # no_burst TICKS SECONDS LATER_TICKS LATER_SECONDS: no more ticks ran between
 # two reports than the clock counted between them.
 no_burst() {
@@ -81,10 +71,7 @@ sleep 1
 press F5
 sleep 1
 kill -0 "$game_pid" 2>/dev/null || fail "the game ended after F5, $(cat "$d/stderr.txt")"
-import -window root "$e2e_dir/c.png"
-sleep 0.5
-import -window root "$e2e_dir/d.png"
-changed=$(differing "$e2e_dir/c.png" "$e2e_dir/d.png")
+changed=$(screen_changes)
 [ "$changed" -gt 100 ] || fail "after F5 the screen changed in $changed pixels only"
 echo "ok: F5 once: the game plays on, $(window_state)"
 press F5

@@ -6,11 +6,6 @@
 . "$(dirname "$0")/lib.sh"
 hold_display || fail "no X display"
 
-# differing A B: how many pixels two screenshots differ in.
-differing() {
-  compare -metric AE "$1" "$2" null: 2>&1 | awk '{print int($1)}'
-}
-
 # map_storm WINDOW SECONDS: maps the window over and over, as a desktop's
 # taskbar or a second program might, in the background; sets storm_pid.
 map_storm() {
@@ -52,10 +47,7 @@ for storm in f5_with_maps key_storm; do
     # The game may be in either mode now; the frames it shows still change.
     sleep 2.5
     kill -0 "$game_pid" 2>/dev/null || fail "$storm, run $run: the game ended: $(cat "$d/stderr.txt")"
-    import -window root "$e2e_dir/a.png"
-    sleep 0.5
-    import -window root "$e2e_dir/b.png"
-    changed=$(differing "$e2e_dir/a.png" "$e2e_dir/b.png")
+    changed=$(screen_changes)
     [ "$changed" -gt 100 ] || fail "$storm, run $run: the frames stopped (the screen changed in $changed pixels)"
     press Escape
     wait_exit 3
@@ -86,10 +78,7 @@ grep -q swallowing "$e2e_dir/swallow.txt" || fail "hung window manager: it did n
 press F5
 sleep 3.5
 kill -0 "$game_pid" 2>/dev/null || fail "hung window manager: the game ended: $(cat "$d/stderr.txt")"
-import -window root "$e2e_dir/a.png"
-sleep 0.5
-import -window root "$e2e_dir/b.png"
-changed=$(differing "$e2e_dir/a.png" "$e2e_dir/b.png")
+changed=$(screen_changes)
 [ "$changed" -gt 10000 ] || fail "hung window manager: the full screen changed in $changed pixels only"
 state=$(xwininfo -id "$(wait_window subwave 5)" | awk '/Map State:/ {print $3}')
 [ "$state" = IsUnMapped ] || fail "hung window manager: the game's window is $state, wanted it still unmapped"
