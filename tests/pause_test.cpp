@@ -209,10 +209,16 @@ class FocusTest : public PauseTest {
     Pass(0);
     Hold(KEY_Z);
     act(other);
+    ASSERT_TRUE(FocusOutSeen()) << "no FocusOut reached the game";
+    for (int i = 0; i < 3; ++i) Pass(0);
+  }
+
+  // Whether the library saw a FocusOut within 2 s: it lets go of every key it
+  // holds then, KEY_Z among them.
+  static bool FocusOutSeen() {
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     while (key[KEY_Z] && std::chrono::steady_clock::now() < end) rest(1);
-    ASSERT_FALSE(key[KEY_Z]) << "no FocusOut reached the game";
-    for (int i = 0; i < 3; ++i) Pass(0);
+    return !key[KEY_Z];
   }
 
   static void SetFocus(Window w) {
@@ -291,9 +297,7 @@ TEST_F(FocusTest, FocusElsewhereInFullScreenDoesNotPause) {
   Pass(0);
   Hold(KEY_Z);
   SetFocus(other);
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  while (key[KEY_Z] && std::chrono::steady_clock::now() < end) rest(1);
-  EXPECT_FALSE(key[KEY_Z]) << "no FocusOut reached the game";
+  EXPECT_TRUE(FocusOutSeen()) << "no FocusOut reached the game";
   for (int i = 0; i < 3; ++i) Pass(1);
   EXPECT_FALSE(pause.on);
   Hold(KEY_F5);
