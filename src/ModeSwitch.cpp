@@ -22,7 +22,8 @@ constexpr long nudgeNanoseconds = 100 * 1000 * 1000;
 // Plain POSIX objects without destructors: the thread outlives main, and a
 // condition variable destroyed at exit under a waiting thread is undefined.
 pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
-pthread_cond_t wake = PTHREAD_COND_INITIALIZER;
+// On the monotonic clock, which no change of the time of day moves.
+pthread_cond_t wake;
 // Guarded by lock: a switch under way, its deadline, the window it waits
 // for (the full-screen window or the managed one), and whether the watch
 // had to step in.
@@ -76,7 +77,7 @@ void* Watch(void*) {
     Nudge(fullscreen);
     pthread_mutex_lock(&lock);
     timespec now;
-    clock_gettime(CLOCK_REALTIME, &now);
+    clock_gettime(CLOCK_MONOTONIC, &now);
     deadline = Later(now, 0, nudgeNanoseconds);
   }
   return nullptr;
@@ -88,6 +89,11 @@ void StartModeWatch() {
   if (watchDisplay || !_xwin.display) return;
   watchDisplay = XOpenDisplay(XDisplayString(_xwin.display));
   if (!watchDisplay) return;
+  pthread_condattr_t clock;
+  pthread_condattr_init(&clock);
+  pthread_condattr_setclock(&clock, CLOCK_MONOTONIC);
+  pthread_cond_init(&wake, &clock);
+  pthread_condattr_destroy(&clock);
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
   pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
@@ -104,7 +110,7 @@ bool SetGfxModeWithin(int card, int w, int h) {
   if (!watchDisplay) return set_gfx_mode(card, w, h, 0, 0) == 0;
   pthread_mutex_lock(&lock);
   timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
+  clock_gettime(CLOCK_MONOTONIC, &now);
   deadline = Later(now, deadlineSeconds, 0);
   fullscreenSwitch = card == GFX_AUTODETECT_FULLSCREEN || card == GFX_XWINDOWS_FULLSCREEN;
   nudged = false;
