@@ -72,11 +72,9 @@ void CopyToScreen(BITMAP* buffer) {
 const struct {
   const char* name;
   unsigned part;
-} partNames[] = {{"background", presentBackground},
-                 {"retrace", presentRetrace},
-                 {"thread", presentThread},
-                 {"conversion", presentConversion},
-                 {"server", presentServer}};
+} partNames[] = {{"background", presentBackground}, {"retrace", presentRetrace},
+                 {"thread", presentThread},         {"conversion", presentConversion},
+                 {"server", presentServer},         {"changes", presentChanges}};
 
 }  // namespace
 
@@ -121,7 +119,8 @@ void PreparePresenting(int gameW, int gameH) {
   frameH = gameH;
   int scale = std::max(1, std::min(SCREEN_W / gameW, SCREEN_H / gameH));
   placement = {(SCREEN_W - gameW * scale) / 2, (SCREEN_H - gameH * scale) / 2, scale};
-  inUse &= ~(presentRetrace | presentConversion | presentServer);
+  inUse &= ~(presentRetrace | presentConversion | presentServer | presentChanges);
+  present::PrepareChanges(false);
 #ifdef SUBWAVE_OWN_PRESENTING
   // What the server held for the last mode goes with it.
   ReleaseServerPresenting();
@@ -147,6 +146,10 @@ void PreparePresenting(int gameW, int gameH) {
   } else if (ownConversion && converts) {
     inUse |= presentConversion;
   }
+  // The game's own ways know what the server holds; the library's do not.
+  if ((inUse & (presentServer | presentConversion)) &&
+      present::PrepareChanges(!(leftToLibrary & presentChanges)))
+    inUse |= presentChanges;
 #endif
 }
 

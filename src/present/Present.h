@@ -24,7 +24,10 @@ enum PresentPart : unsigned {
   // The X server scales the frame, and converts it where its colours are the
   // library's.
   presentServer = 1u << 4,
-  presentAll = (1u << 5) - 1,
+  // Only the parts of a frame that differ from the last one presented are
+  // converted, sent and shown, where the game's own ways present it.
+  presentChanges = 1u << 5,
+  presentAll = (1u << 6) - 1,
 };
 // The parts named in a list such as "retrace,conversion", or "all".
 unsigned PresentPartsNamed(const char* names);
