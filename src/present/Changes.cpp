@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "Parts.h"
 
 // Most of a frame is the last one's while the camera stands still; the
@@ -21,30 +25,32 @@ bool known = false;
 // takes in unchanged ones rather than make another request for fewer.
 constexpr long requestPixels = 1024;
 
-// The first differing pixel of two rows that differ.
-int FirstDifference(const std::uint16_t* a, const std::uint16_t* b, int n) {
-  int x = 0;
-  for (; x + 4 <= n; x += 4) {
-    std::uint64_t u, v;
-    std::memcpy(&u, a + x, 8);
-    std::memcpy(&v, b + x, 8);
-    if (u != v) break;
+// Where two rows differ, [*x0, *x1), in one pass over both; false where they
+// are the same.
+bool Difference(const std::uint16_t* a, const std::uint16_t* b, int n, int* x0, int* x1) {
+  int first = -1, last = -1, x = 0;
+#ifdef __SSE2__
+  for (; x + 8 <= n; x += 8) {
+    __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(u, v)) == 0xffff) continue;
+    if (first < 0) first = x;
+    last = x;
   }
-  while (a[x] == b[x]) ++x;
-  return x;
-}
-
-// One past the last differing pixel of two rows that differ.
-int EndOfDifference(const std::uint16_t* a, const std::uint16_t* b, int n) {
-  int x = n;
-  for (; x >= 4; x -= 4) {
-    std::uint64_t u, v;
-    std::memcpy(&u, a + x - 4, 8);
-    std::memcpy(&v, b + x - 4, 8);
-    if (u != v) break;
-  }
-  while (a[x - 1] == b[x - 1]) --x;
-  return x;
+#endif
+  for (int t = x; t < n; ++t)
+    if (a[t] != b[t]) {
+      if (first < 0) first = t;
+      last = t;
+    }
+  if (first < 0) return false;
+  // The eight pixels around each end narrowed to the ones that differ.
+  while (a[first] == b[first]) ++first;
+  last = std::min(last + 7, n - 1);
+  while (a[last] == b[last]) --last;
+  *x0 = first;
+  *x1 = last + 1;
+  return true;
 }
 
 }  // namespace
@@ -70,8 +76,8 @@ int present::ChangedAreas(BITMAP* buffer, Area* areas) {
   for (int y = 0; y < frameH; ++y) {
     const auto* now = reinterpret_cast<const std::uint16_t*>(buffer->line[y]);
     std::uint16_t* shown = shownFrame + y * w;
-    if (std::memcmp(now, shown, w * 2) == 0) continue;
-    int x0 = FirstDifference(now, shown, w), x1 = EndOfDifference(now, shown, w);
+    int x0, x1;
+    if (!Difference(now, shown, w, &x0, &x1)) continue;
     std::memcpy(shown + x0, now + x0, (x1 - x0) * 2);
     if (count > 0) {
       // This row joins the area above where the unchanged pixels that come
