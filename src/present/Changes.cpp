@@ -25,28 +25,40 @@ bool known = false;
 // takes in unchanged ones rather than make another request for fewer.
 constexpr long requestPixels = 1024;
 
-// Where two rows differ, [*x0, *x1), in one pass over both; false where they
-// are the same.
-bool Difference(const std::uint16_t* a, const std::uint16_t* b, int n, int* x0, int* x1) {
-  int first = -1, last = -1, x = 0;
+constexpr int block = 32;
+
+// Whether two runs of `block` pixels are the same.
+bool SameBlock(const std::uint16_t* a, const std::uint16_t* b) {
 #ifdef __SSE2__
-  for (; x + 8 <= n; x += 8) {
-    __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(u, v)) == 0xffff) continue;
-    if (first < 0) first = x;
-    last = x;
-  }
+  const auto* p = reinterpret_cast<const __m128i*>(a);
+  const auto* q = reinterpret_cast<const __m128i*>(b);
+  __m128i e0 = _mm_cmpeq_epi16(_mm_loadu_si128(p), _mm_loadu_si128(q));
+  __m128i e1 = _mm_cmpeq_epi16(_mm_loadu_si128(p + 1), _mm_loadu_si128(q + 1));
+  __m128i e2 = _mm_cmpeq_epi16(_mm_loadu_si128(p + 2), _mm_loadu_si128(q + 2));
+  __m128i e3 = _mm_cmpeq_epi16(_mm_loadu_si128(p + 3), _mm_loadu_si128(q + 3));
+  return _mm_movemask_epi8(_mm_and_si128(_mm_and_si128(e0, e1), _mm_and_si128(e2, e3))) == 0xffff;
+#else
+  return std::memcmp(a, b, block * 2) == 0;
 #endif
+}
+
+// Where two rows differ, [*x0, *x1); false where they are the same. The C
+// library's memcmp is the quickest proof of a row unchanged, as most are.
+bool Difference(const std::uint16_t* a, const std::uint16_t* b, int n, int* x0, int* x1) {
+  if (std::memcmp(a, b, n * 2) == 0) return false;
+  int first = -1, last = -1, x = 0;
+  for (; x + block <= n; x += block) {
+    if (SameBlock(a + x, b + x)) continue;
+    if (first < 0) first = x;
+    last = x + block - 1;
+  }
   for (int t = x; t < n; ++t)
     if (a[t] != b[t]) {
       if (first < 0) first = t;
       last = t;
     }
-  if (first < 0) return false;
-  // The eight pixels around each end narrowed to the ones that differ.
+  // The blocks at each end narrowed to the pixels that differ.
   while (a[first] == b[first]) ++first;
-  last = std::min(last + 7, n - 1);
   while (a[last] == b[last]) --last;
   *x0 = first;
   *x1 = last + 1;
