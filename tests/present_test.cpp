@@ -527,6 +527,53 @@ TEST_F(PresentTest, TheChangedAreasHoldEveryChangedPixel) {
   Present(0);
 }
 
+// The ships' own masked copy draws what masked_blit draws, wherever the ship
+// and the part of the sheet lie: inside, across each edge of the frame or of
+// its clipping rectangle, past the sheet's edges, or nowhere.
+TEST_F(PresentTest, TheShipsMaskedCopyIsTheLibrarys) {
+  BITMAP* sheet = create_bitmap(100, 60);
+  BITMAP* ours = create_bitmap(480, 360);
+  BITMAP* library = create_bitmap(480, 360);
+  ASSERT_TRUE(sheet && ours && library);
+  // Every other pixel see-through, in runs that start anywhere in eight.
+  for (int y = 0; y < sheet->h; ++y)
+    for (int x = 0; x < sheet->w; ++x)
+      putpixel(sheet, x, y, (x * 7 + y * 3) % 5 < 2 ? bitmap_mask_color(sheet) : x * 601 + y * 97);
+  const struct {
+    const char* name;
+    int sx, sy, dx, dy, w, h;
+    bool clipped;  // a clipping rectangle smaller than the frame
+  } cases[] = {{"inside", 10, 5, 200, 100, 45, 40, false},
+               {"across the left edge", 0, 0, -13, 50, 47, 21, false},
+               {"across the top edge", 3, 2, 100, -9, 40, 30, false},
+               {"across the right edge", 0, 0, 461, 200, 47, 21, false},
+               {"across the bottom edge", 0, 0, 100, 350, 47, 21, false},
+               {"past the sheet's right and bottom", 80, 50, 10, 10, 47, 21, false},
+               {"from before the sheet", -5, -7, 10, 10, 47, 21, false},
+               {"outside", 0, 0, 500, 10, 47, 21, false},
+               {"far left", 0, 0, -100, 10, 47, 21, false},
+               {"across a clipping rectangle", 0, 0, 95, 45, 47, 21, true},
+               {"one pixel wide", 1, 1, 7, 7, 1, 9, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (BITMAP* b : {ours, library}) {
+      clear_to_color(b, makecol(10, 200, 30));
+      set_clip_rect(b, c.clipped ? 100 : 0, c.clipped ? 50 : 0, c.clipped ? 129 : 479,
+                    c.clipped ? 59 : 359);
+    }
+    LeaveToLibrary(0);
+    DrawMasked(ours, sheet, c.sx, c.sy, c.dx, c.dy, c.w, c.h);
+    masked_blit(sheet, library, c.sx, c.sy, c.dx, c.dy, c.w, c.h);
+    int differing = 0;
+    for (int y = 0; y < 360; ++y)
+      differing += std::memcmp(ours->line[y], library->line[y], 480 * 2) != 0;
+    EXPECT_EQ(differing, 0) << "rows differing";
+  }
+  destroy_bitmap(sheet);
+  destroy_bitmap(ours);
+  destroy_bitmap(library);
+}
+
 void CopyRow(const std::uint16_t* src, std::uint32_t* dst, int n) {
   for (int x = 0; x < n; ++x) dst[x] = src[x];
 }

@@ -78,6 +78,9 @@ void ForgetShownFrame();
 // shown, none where nothing changed. The frame is noted as presented.
 int ChangedAreas(BITMAP* buffer, Area* areas);
 
+// The ships' masked copy (Sprites.cpp): the library's masked_blit instead.
+void LeaveSpritesToLibrary(bool library);
+
 // The background tiles (Tiles.cpp): the picture, whose tiles cover every frame,
 // drawn by blit where it has no see-through pixel (null to forget it); whether
 // the prepared one is drawn so, so that the clear after it can go.

@@ -34,7 +34,7 @@ using present::frameW;
 using present::placement;
 
 unsigned leftToLibrary = 0;
-unsigned inUse = 0;
+unsigned inUse = presentSprites;
 
 bool Own(PresentPart part) { return (inUse & part) != 0; }
 
@@ -74,7 +74,8 @@ const struct {
   unsigned part;
 } partNames[] = {{"background", presentBackground}, {"retrace", presentRetrace},
                  {"thread", presentThread},         {"conversion", presentConversion},
-                 {"server", presentServer},         {"changes", presentChanges}};
+                 {"server", presentServer},         {"changes", presentChanges},
+                 {"sprites", presentSprites}};
 
 }  // namespace
 
@@ -100,7 +101,13 @@ void DescribePresentParts(unsigned parts, char* out, std::size_t size) {
   if (used == 0) std::snprintf(out, size, "none");
 }
 
-void LeaveToLibrary(unsigned parts) { leftToLibrary = parts; }
+void LeaveToLibrary(unsigned parts) {
+  leftToLibrary = parts;
+  // The ships are drawn into the game's own buffer, whatever the screen.
+  bool library = (parts & presentSprites) != 0;
+  present::LeaveSpritesToLibrary(library);
+  inUse = library ? inUse & ~presentSprites : inUse | presentSprites;
+}
 
 unsigned PresentPartsInUse() { return inUse; }
 
