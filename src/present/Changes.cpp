@@ -91,6 +91,10 @@ int present::ChangedAreas(BITMAP* buffer, Area* areas) {
     int x0, x1;
     if (!Difference(now, shown, w, &x0, &x1)) continue;
     std::memcpy(shown + x0, now + x0, (x1 - x0) * 2);
+    // Whole runs of sixteen, which the conversion takes at a time; the
+    // unchanged pixels that come with them are the server's already.
+    x0 &= ~15;
+    x1 = std::min((x1 + 15) & ~15, w);
     if (count > 0) {
       // This row joins the area above where the unchanged pixels that come
       // with it cost less than a request of its own, or no area is left.
