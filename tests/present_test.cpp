@@ -158,6 +158,12 @@ class PresentTest : public GameTest {
       EXPECT_EQ(Differing(), 0) << "pixels changed on " << 3 * present::maxAreas << " rows";
       PresentBuffer();
       EXPECT_EQ(Differing(), 0) << "a frame that changes nothing";
+      // Drawn over through the library, the screen takes the next frame whole.
+      acquire_screen();
+      clear_to_color(screen, makecol(1, 2, 3));
+      release_screen();
+      PresentBuffer();
+      EXPECT_EQ(Differing(), 0) << "the same frame after a clear of the screen";
       XLOCK();
       XUnmapWindow(_xwin.display, _xwin.window);
       XSync(_xwin.display, False);

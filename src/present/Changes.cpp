@@ -65,11 +65,37 @@ bool Difference(const std::uint16_t* a, const std::uint16_t* b, int n, int* x0, 
   return true;
 }
 
+#ifdef ALLEGRO_NO_ASM
+// Every drawing on the screen through the library, the library's own copy of a
+// frame as much as anyone's clear_to_color, selects the lines it writes here:
+// the server's picture is then no longer the last frame the game presented.
+using LineSelector = std::uintptr_t (*)(BITMAP*, int);
+LineSelector libraryWriteLine = nullptr;
+
+std::uintptr_t WriteLineWatched(BITMAP* bmp, int line) {
+  known = false;
+  return libraryWriteLine(bmp, line);
+}
+
+bool WatchScreen() {
+  if (!screen) return false;
+  auto current = reinterpret_cast<LineSelector>(screen->write_bank);
+  if (current != WriteLineWatched) {
+    libraryWriteLine = current;
+    screen->write_bank = reinterpret_cast<void*>(WriteLineWatched);
+  }
+  return true;
+}
+#else
+// Where the library switches lines in assembly, its drawing cannot be watched.
+bool WatchScreen() { return false; }
+#endif
+
 }  // namespace
 
 bool present::PrepareChanges(bool wanted) {
   known = false;
-  tracking = wanted && frameW <= maxW && frameH <= maxH;
+  tracking = wanted && frameW <= maxW && frameH <= maxH && WatchScreen();
   return tracking;
 }
 

@@ -9,7 +9,7 @@
 #include "Parts.h"
 
 // The library's masked blit tests and copies one pixel at a time
-// (bench/RESULTS.md, "Only what changed").
+// (bench/RESULTS.md, "The ships' masked copy").
 namespace {
 
 bool own = true;
