@@ -80,9 +80,10 @@ BENCHMARK(BM_ComposeFrame)->Unit(benchmark::kMicrosecond);
 void Present(benchmark::State& state, bool fullScreen) {
   int way = static_cast<int>(state.range(0));
   bool library = way == 1;
-  LeaveToLibrary(library    ? unsigned(presentConversion | presentServer)
-                 : way == 2 ? unsigned(presentServer)
-                            : 0u);
+  // The same frame every time: the whole of it is presented, not its changes.
+  LeaveToLibrary(library    ? unsigned(presentConversion | presentServer | presentChanges)
+                 : way == 2 ? unsigned(presentServer | presentChanges)
+                            : unsigned(presentChanges));
   if (fullScreen != window->Fullscreen()) window->ToggleFullscreen();
   PreparePresenting(window->Scrw(), window->Scrh());
   if (library != !(PresentPartsInUse() & (presentConversion | presentServer))) {

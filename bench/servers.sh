@@ -6,7 +6,10 @@
 # with the game's own scaling (the server left out), the window and the largest full
 # screen again on 16-bit servers, where the server takes the game's own pixels, and
 # alex4 in its window; the frames a second of the game from its SUBWAVE_STATS lines.
-# Usage (from scripts/bench): bench/servers.sh BUILD_DIR [SECONDS] [ROUNDS]
+# The largest full screen also runs both ways with every frame sent whole, as before
+# only the changes were sent. With BENCH_STEERING=1 every game's ship is kept moving
+# (up and down by turns, the camera with it), so that every frame changes whole.
+# Usage (from scripts/bench): [BENCH_STEERING=1] bench/servers.sh BUILD_DIR [SECONDS] [ROUNDS]
 set -u
 build=$(cd "$1" && pwd)
 seconds=${2:-15}
@@ -17,15 +20,18 @@ unset ALLEGRO
 . "$(dirname "$0")/../tests/e2e/lib.sh"
 
 clk_tck=$(getconf CLK_TCK)
-names=(window full1080 full1440 full2160 own2160 window16 full2160_16 alex4)
-games=(window full1080 full1440 full2160 own2160 window16 full2160_16)
-fullscreens=(full1080 full1440 full2160 own2160 full2160_16)
+names=(window full1080 full1440 full2160 own2160 whole2160 ownwhole2160 window16 full2160_16 alex4)
+games=(window full1080 full1440 full2160 own2160 whole2160 ownwhole2160 window16 full2160_16)
+fullscreens=(full1080 full1440 full2160 own2160 whole2160 ownwhole2160 full2160_16)
+steering=${BENCH_STEERING:-0}
 declare -A label=(
   [window]="subwave, 480 x 360 window"
   [full1080]="subwave, F5 on 1920 x 1080"
   [full1440]="subwave, F5 on 2560 x 1440"
   [full2160]="subwave, F5 on 3840 x 2160"
   [own2160]="subwave, F5 on 3840 x 2160, server left out"
+  [whole2160]="subwave, F5 on 3840 x 2160, whole frames"
+  [ownwhole2160]="subwave, F5 on 3840 x 2160, both left out"
   [window16]="subwave, window, 16-bit server"
   [full2160_16]="subwave, F5 on 3840 x 2160, 16-bit server"
   [alex4]="alex4, window"
@@ -34,6 +40,7 @@ declare -A label=(
 declare -A screen=(
   [window]=3840x2160x24 [full1080]=1920x1080x24 [full1440]=2560x1440x24
   [full2160]=3840x2160x24 [own2160]=3840x2160x24 [alex4]=3840x2160x24
+  [whole2160]=3840x2160x24 [ownwhole2160]=3840x2160x24
   [window16]=3840x2160x16 [full2160_16]=3840x2160x16
 )
 declare -A pid dir xvfb display
@@ -73,6 +80,10 @@ start_all() {
   done
   launch own2160 "$(fresh_data)" "${silent[@]}" ALLEGRO="$build" SUBWAVE_STATS=1 \
     SUBWAVE_LIBRARY_PRESENTING=server "$SUBWAVE"
+  launch whole2160 "$(fresh_data)" "${silent[@]}" ALLEGRO="$build" SUBWAVE_STATS=1 \
+    SUBWAVE_LIBRARY_PRESENTING=changes "$SUBWAVE"
+  launch ownwhole2160 "$(fresh_data)" "${silent[@]}" ALLEGRO="$build" SUBWAVE_STATS=1 \
+    SUBWAVE_LIBRARY_PRESENTING=server,changes "$SUBWAVE"
   d=$(mktemp -d "$e2e_dir/alex4.XXXX")
   mkdir "$d/.alex4"
   printf '[graphics]\nfullscreen = 0\nw_width = 640\nw_height = 480\n' >"$d/.alex4/alex4.ini"
@@ -122,6 +133,21 @@ f5() {
   on "$1" xdotool keyup F5
 }
 
+# steer NAME: holds Up and Down by turns on that game until killed, as a player
+# weaving through the wave would; the camera follows the ship.
+steer() {
+  local w
+  w=$(on "$1" xdotool search --class '^subwave$' | head -1)
+  on "$1" xdotool windowfocus "$w"
+  while :; do
+    on "$1" xdotool keydown Up
+    sleep 0.4
+    on "$1" xdotool keyup Up keydown Down
+    sleep 0.4
+    on "$1" xdotool keyup Down
+  done
+}
+
 # cpu_ticks: the user and system clock ticks so far of every program and then of
 # every server, in the order of names.
 cpu_ticks() {
@@ -168,11 +194,19 @@ for round in $(seq "$rounds"); do
   start_all
   wait_windows 20
   for n in "${fullscreens[@]}"; do f5 "$n"; done
+  steerers=""
+  if [ "$steering" = 1 ]; then
+    for n in "${games[@]}"; do
+      steer "$n" >/dev/null 2>&1 &
+      steerers="$steerers $!"
+    done
+    helper_pids="$helper_pids $steerers"
+  fi
   sleep "$settle"
   check_running "while settling"
   for n in "${fullscreens[@]}" window16; do
     grep -q 'server' <<<"$(grep '^subwave: .* ticks run' "${dir[$n]}/stderr.txt" | tail -1)" ||
-      [ "$n" = own2160 ] || fail "round $round: ${label[$n]} is not presenting through the server"
+      [ "$n" = own2160 ] || [ "$n" = ownwhole2160 ] || fail "round $round: ${label[$n]} is not presenting through the server"
   done
   declare -A f0=()
   for n in "${games[@]}"; do f0[$n]=$(frames "$n"); done
@@ -188,10 +222,15 @@ for round in $(seq "$rounds"); do
     }' >>"$results"
   done
   # Which parts each game presented by, as its last line said.
-  for n in window full2160 own2160 window16; do
+  for n in window full2160 own2160 whole2160 ownwhole2160 window16; do
     echo "round $round, ${label[$n]}: $(grep '^subwave: .* ticks run' "${dir[$n]}/stderr.txt" | tail -1 |
       sed 's/.*presenting by the game: //')"
   done
+  for p in $steerers; do
+    kill "$p" 2>/dev/null
+    wait "$p" 2>/dev/null
+  done
+  for n in "${games[@]}"; do on "$n" xdotool keyup Up Down 2>/dev/null; done
   stop_all "$round"
   awk -v r="$round" -v names="${names[*]}" -v c0="$c0" -v c1="$c1" -v a="$t0" -v b="$t1" \
     -v hz="$clk_tck" 'BEGIN {
@@ -213,7 +252,8 @@ range() {
     awk '{ v[NR] = $1 } END { printf "%.2f-%.2f", v[1], v[NR] }'
 }
 echo "== CPU, program and its own X server apart: ${#names[@]} programs at once, each on an" \
-  "Xvfb of its own, $rounds rounds of $seconds s, $settle s after F5"
+  "Xvfb of its own, $rounds rounds of $seconds s, $settle s after F5" \
+  "$([ "$steering" = 1 ] && echo ", every ship kept moving" || echo ", no keys held")"
 echo "rounds from $first to $(date -u '+%H:%M UTC'); load average $load0 before, $load1 after"
 printf '%-44s %16s %16s %14s\n' "% of one core, median (range)" program "X server" "frames a s"
 for n in "${names[@]}"; do
@@ -229,8 +269,11 @@ verdict() {
 }
 echo "full screen 3840 x 2160 / window, the program: $(awk -v a="$(median full2160)" -v b="$(median window)" \
   'BEGIN { printf "%.2f", a / b }'); target at most 1.2: $(verdict "$(median full2160)" "<=" "$(median window)" 1.2)"
-echo "X server, full screen 3840 x 2160, server scaling against the game's own scaling:" \
-  "$(median full2160-x) against $(median own2160-x); target no higher:" \
+echo "X server, full screen 3840 x 2160, server scaling against the game's own scaling of" \
+  "whole frames, as before: $(median full2160-x) against $(median ownwhole2160-x); target no higher:" \
+  "$(verdict "$(median full2160-x)" "<=" "$(median ownwhole2160-x)" 1)"
+echo "X server, full screen 3840 x 2160, server scaling against the game's own scaling, both" \
+  "sending only changes: $(median full2160-x) against $(median own2160-x):" \
   "$(verdict "$(median full2160-x)" "<=" "$(median own2160-x)" 1)"
 echo "frames a second, full screen 3840 x 2160 against the window: $(median full2160-fps) against" \
   "$(median window-fps); target the same (within 2 %):" \

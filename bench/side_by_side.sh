@@ -31,7 +31,7 @@ quits_on_esc=(game tune stock sleep)
 # own presenting left to the library: what that part saves is the difference.
 parts=()
 if [ -n "${SUBWAVE_BENCH_PARTS:-}" ]; then
-  parts=(background retrace thread conversion server)
+  parts=(background retrace thread conversion server changes sprites)
   for part in "${parts[@]}"; do
     names+=("$part")
     quits_on_esc+=("$part")

@@ -7,6 +7,8 @@
 
 #include <allegro.h>
 
+#include "Present.h"
+
 namespace {
 
 // One step of acceleration or drag: the double nearest 0.1, not the float.
@@ -33,7 +35,7 @@ void Hobo::Draw(BITMAP* dest, BITMAP* sheet, float /*offsetX*/, float /*offsetY*
       textout_centre_ex(dest, font, name.c_str(), Pixel(w / 2 + static_cast<double>(x)),
                         Pixel(static_cast<double>(y) - 16), makecol(255, 255, 255), -1);
     }
-    masked_blit(sheet, dest, sheetX, sheetY, Pixel(x), Pixel(y), w, h);
+    DrawMasked(dest, sheet, sheetX, sheetY, Pixel(x), Pixel(y), w, h);
   }
   // The marker for a ship labelled "LAST ONE" shows even after it is gone.
   if (name == "LAST ONE") {

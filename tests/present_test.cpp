@@ -25,6 +25,8 @@
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/Xrender.h>
 
+#include "Parts.h"
+
 namespace {
 
 // What presenting does on a server of each depth the game can meet.
@@ -52,6 +54,15 @@ const DepthCase& ThisServer() {
   ADD_FAILURE() << "no case for a " << ServerDepth() << "-bit server";
   return depths[3];
 }
+
+// The ways a frame can reach the screen: the server scaling it, the game
+// scaling it itself, the library's stretch_blit.
+const struct {
+  const char* name;
+  unsigned leftToLibrary;
+} ways[] = {{"the server's way", 0u},
+            {"the game's own scaling", unsigned(presentServer)},
+            {"the library's way", unsigned(presentAll)}};
 
 class PresentTest : public GameTest {
  protected:
@@ -89,6 +100,84 @@ class PresentTest : public GameTest {
       EXPECT_EQ(ServerSharesMemory(), bool(XShmQueryExtension(_xwin.display)));
     }
     EXPECT_EQ(DisplayLost(), nullptr);
+  }
+
+  // The frame now in the back buffer presented as the game presents each.
+  void PresentBuffer() {
+    acquire_screen();
+    PresentFrame(game->buffer);
+    release_screen();
+  }
+
+  // How many pixels the screen shows otherwise than the frame in the buffer.
+  int Differing() {
+    Placement at = FramePlacement();
+    Shown shown = game->system.Fullscreen() ? ShownOnScreen() : ShownInWindow(480, 360);
+    return DifferingFromFrame(shown, game->buffer, at.x, at.y, at.scale, ThisServer().tolerance);
+  }
+
+  // A pixel of the frame made black where it is bright, white where it is dark.
+  void Change(int x, int y) {
+    int c = getpixel(game->buffer, x, y);
+    bool bright = getr(c) + getg(c) + getb(c) > 3 * 128;
+    putpixel(game->buffer, x, y, bright ? makecol(0, 0, 0) : makecol(255, 255, 255));
+  }
+
+  // Frames that differ from the last presented in a pixel at each edge, in
+  // pixels scattered over more rows than the areas sent, and in none: each way
+  // that presents them shows every one exactly, and shows it again on an Expose.
+  void ExpectEveryChangeShown() {
+    // Each change presented where `present`, else with the next.
+    const struct {
+      const char* name;
+      int x, y;
+      bool present;
+    } pixels[] = {{"the top-left corner", 0, 0, true}, {"the top row", 240, 0, true},
+                  {"the bottom row", 240, 359, true},  {"the first column", 0, 180, true},
+                  {"the last column", 479, 180, true}, {"the bottom-right corner", 479, 359, true},
+                  {"two rows apart", 100, 100, false}, {"two rows apart", 300, 102, true}};
+    // The game's own ways, which send the changes; the library's clears the
+    // buffer after every frame and sends it whole.
+    for (const auto& way : ways) {
+      if (way.leftToLibrary == presentAll) continue;
+      SCOPED_TRACE(way.name);
+      Present(way.leftToLibrary);
+      Ticks(120);
+      ComposeFrame(*game);
+      PresentBuffer();
+      EXPECT_EQ(Differing(), 0) << "the first frame";
+      for (const auto& p : pixels) {
+        SCOPED_TRACE(std::string("one pixel changed at ") + p.name);
+        Change(p.x, p.y);
+        if (!p.present) continue;
+        PresentBuffer();
+        EXPECT_EQ(Differing(), 0);
+      }
+      for (int i = 0; i < 3 * present::maxAreas; ++i) Change(i * 37 % 480, i * 7);
+      PresentBuffer();
+      EXPECT_EQ(Differing(), 0) << "pixels changed on " << 3 * present::maxAreas << " rows";
+      PresentBuffer();
+      EXPECT_EQ(Differing(), 0) << "a frame that changes nothing";
+      // Drawn over through the library, the screen takes the next frame whole.
+      acquire_screen();
+      clear_to_color(screen, makecol(1, 2, 3));
+      release_screen();
+      PresentBuffer();
+      EXPECT_EQ(Differing(), 0) << "the same frame after a clear of the screen";
+      XLOCK();
+      XUnmapWindow(_xwin.display, _xwin.window);
+      XSync(_xwin.display, False);
+      XMapWindow(_xwin.display, _xwin.window);
+      XSync(_xwin.display, False);
+      XUNLOCK();
+      int differing = -1;
+      for (int wait = 0; wait < 100 && differing != 0; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        differing = Differing();
+      }
+      EXPECT_EQ(differing, 0) << "shown again after an Expose";
+    }
+    Present(0);
   }
 
   // One press of F5, as the player makes it.
@@ -170,15 +259,6 @@ struct ScreenCase {
 const ScreenCase screens[] = {
     {960, 720, 2}, {1024, 768, 2}, {1920, 1080, 3}, {2560, 1440, 4}, {3840, 2160, 6}};
 
-// The ways a frame can reach the screen: the server scaling it, the game
-// scaling it itself, the library's stretch_blit.
-const struct {
-  const char* name;
-  unsigned leftToLibrary;
-} ways[] = {{"the server's way", 0u},
-            {"the game's own scaling", unsigned(presentServer)},
-            {"the library's way", unsigned(presentAll)}};
-
 class FullScreenTest : public PresentTest {
  protected:
   // F5 to the full screen and back, each presented the game's way and the
@@ -232,6 +312,35 @@ class FullScreenTest : public PresentTest {
 };
 
 TEST_F(FullScreenTest, FillsTheScreenByWholePixelsAndF5ComesBack) { ExpectFullScreenAndBack(); }
+
+TEST_F(FullScreenTest, ShowsEveryChangeOfAFrame) {
+  PressF5();
+  ASSERT_TRUE(game->system.Fullscreen());
+  ExpectEveryChangeShown();
+}
+
+// A mode set leaves the screen black: the first frame after F5, and after F5
+// back, is shown whole even where it is the very frame presented last.
+TEST_F(FullScreenTest, TheFirstFrameOfEachModeIsShownWhole) {
+  for (const auto& way : ways) {
+    if (way.leftToLibrary == presentAll) continue;
+    SCOPED_TRACE(way.name);
+    Present(way.leftToLibrary);
+    Ticks(120);
+    ComposeFrame(*game);
+    PresentBuffer();
+    EXPECT_EQ(Differing(), 0) << "in the window";
+    // The ticks of the presses change the game, not the frame in the buffer.
+    PressF5();
+    ASSERT_TRUE(game->system.Fullscreen());
+    PresentBuffer();
+    EXPECT_EQ(Differing(), 0) << "the same frame in full screen";
+    PressF5();
+    ASSERT_FALSE(game->system.Fullscreen());
+    PresentBuffer();
+    EXPECT_EQ(Differing(), 0) << "the same frame in the window again";
+  }
+}
 
 // A monitor changed in play: the full screen takes the screen's new size, not
 // the one the game started on, and shows the whole picture.
@@ -374,6 +483,103 @@ TEST_F(PresentTest, AWindowShownAgainShowsTheLastFrame) {
   }
 }
 
+TEST_F(PresentTest, AWindowShowsEveryChangeOfAFrame) { ExpectEveryChangeShown(); }
+
+// The areas found to have changed hold every pixel that did, however the
+// changes lie, and none is found where nothing changed.
+TEST_F(PresentTest, TheChangedAreasHoldEveryChangedPixel) {
+  BITMAP* before = create_bitmap(480, 360);
+  ASSERT_NE(before, nullptr);
+  const struct {
+    const char* name;
+    int count, dx, dy;  // pixels changed, a step apart
+  } cases[] = {{"none", 0, 0, 0},
+               {"one", 1, 0, 0},
+               {"a row", 480, 1, 0},
+               {"a column", 360, 0, 1},
+               {"a diagonal", 360, 1, 1},
+               {"scattered", 200, 131, 17},
+               {"in every row", 360, 479, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(present::PrepareChanges(true));
+    Ticks(30);
+    ComposeFrame(*game);
+    present::Area areas[present::maxAreas];
+    ASSERT_EQ(present::ChangedAreas(game->buffer, areas), 1) << "the first frame goes whole";
+    EXPECT_EQ(areas[0].w * areas[0].h, 480 * 360);
+    blit(game->buffer, before, 0, 0, 0, 0, 480, 360);
+    for (int i = 0; i < c.count; ++i) Change((7 + i * c.dx) % 480, (3 + i * c.dy) % 360);
+    int count = present::ChangedAreas(game->buffer, areas);
+    EXPECT_LE(count, present::maxAreas);
+    int outside = 0, changed = 0;
+    for (int y = 0; y < 360; ++y)
+      for (int x = 0; x < 480; ++x) {
+        if (getpixel(before, x, y) == getpixel(game->buffer, x, y)) continue;
+        ++changed;
+        bool in = false;
+        for (int i = 0; i < count && !in; ++i)
+          in = x >= areas[i].x && x < areas[i].x + areas[i].w && y >= areas[i].y &&
+               y < areas[i].y + areas[i].h;
+        outside += !in;
+      }
+    EXPECT_EQ(outside, 0) << "of " << changed << " changed pixels";
+    if (c.count == 0) {
+      EXPECT_EQ(count, 0);
+    }
+    EXPECT_EQ(present::ChangedAreas(game->buffer, areas), 0) << "the same frame again";
+  }
+  destroy_bitmap(before);
+  Present(0);
+}
+
+// The ships' own masked copy draws what masked_blit draws, wherever the ship
+// and the part of the sheet lie: inside, across each edge of the frame or of
+// its clipping rectangle, past the sheet's edges, or nowhere.
+TEST_F(PresentTest, TheShipsMaskedCopyIsTheLibrarys) {
+  BITMAP* sheet = create_bitmap(100, 60);
+  BITMAP* ours = create_bitmap(480, 360);
+  BITMAP* library = create_bitmap(480, 360);
+  ASSERT_TRUE(sheet && ours && library);
+  // Every other pixel see-through, in runs that start anywhere in eight.
+  for (int y = 0; y < sheet->h; ++y)
+    for (int x = 0; x < sheet->w; ++x)
+      putpixel(sheet, x, y, (x * 7 + y * 3) % 5 < 2 ? bitmap_mask_color(sheet) : x * 601 + y * 97);
+  const struct {
+    const char* name;
+    int sx, sy, dx, dy, w, h;
+    bool clipped;  // a clipping rectangle smaller than the frame
+  } cases[] = {{"inside", 10, 5, 200, 100, 45, 40, false},
+               {"across the left edge", 0, 0, -13, 50, 47, 21, false},
+               {"across the top edge", 3, 2, 100, -9, 40, 30, false},
+               {"across the right edge", 0, 0, 461, 200, 47, 21, false},
+               {"across the bottom edge", 0, 0, 100, 350, 47, 21, false},
+               {"past the sheet's right and bottom", 80, 50, 10, 10, 47, 21, false},
+               {"from before the sheet", -5, -7, 10, 10, 47, 21, false},
+               {"outside", 0, 0, 500, 10, 47, 21, false},
+               {"far left", 0, 0, -100, 10, 47, 21, false},
+               {"across a clipping rectangle", 0, 0, 95, 45, 47, 21, true},
+               {"one pixel wide", 1, 1, 7, 7, 1, 9, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (BITMAP* b : {ours, library}) {
+      clear_to_color(b, makecol(10, 200, 30));
+      set_clip_rect(b, c.clipped ? 100 : 0, c.clipped ? 50 : 0, c.clipped ? 129 : 479,
+                    c.clipped ? 59 : 359);
+    }
+    LeaveToLibrary(0);
+    DrawMasked(ours, sheet, c.sx, c.sy, c.dx, c.dy, c.w, c.h);
+    masked_blit(sheet, library, c.sx, c.sy, c.dx, c.dy, c.w, c.h);
+    int differing = 0;
+    for (int y = 0; y < 360; ++y)
+      differing += std::memcmp(ours->line[y], library->line[y], 480 * 2) != 0;
+    EXPECT_EQ(differing, 0) << "rows differing";
+  }
+  destroy_bitmap(sheet);
+  destroy_bitmap(ours);
+  destroy_bitmap(library);
+}
+
 void CopyRow(const std::uint16_t* src, std::uint32_t* dst, int n) {
   for (int x = 0; x < n; ++x) dst[x] = src[x];
 }
@@ -384,10 +590,16 @@ std::uint32_t identity[1 << 16];
 TEST_F(PresentTest, ARefusedRequestLeavesTheFramesToTheOtherWays) {
   if (!ServerCanPresent()) GTEST_SKIP() << "the server has no RENDER";
   for (int v = 0; v < (1 << 16); ++v) identity[v] = v;
+  Present(0);
+  ComposeFrame(*game);
+  PresentBuffer();
   EXPECT_FALSE(PrepareServerPresenting({40000, 1, {0, 0, 2}, identity, CopyRow}));
   EXPECT_EQ(DisplayLost(), nullptr);
   Present(0);
   ExpectServerPresentingWhereItCan();
+  // The frame presented before, shown whole after the way was made again.
+  PresentBuffer();
+  EXPECT_EQ(Differing(), 0);
   RunPass(*game);
   Shown shown = ShownInWindow(480, 360);
   ComposeFrame(*game);

@@ -182,23 +182,23 @@ void ConvertRow(const std::uint16_t* src, std::uint16_t* dst, int n) {
   for (int x = 0; x < n; ++x) dst[x] = computed[src[x]];
 }
 
-// The frame into the X image, each pixel a scale x scale block.
+// An area of the frame into the X image, each pixel a scale x scale block.
 template <typename Pixel>
-void Convert(BITMAP* buffer, Pixel* row) {
-  int k = placement.scale, w = frameW * k;
-  for (int y = 0; y < frameH; ++y) {
-    const auto* src = reinterpret_cast<const std::uint16_t*>(buffer->line[y]);
+void Convert(BITMAP* buffer, const present::Area& area, Pixel* row) {
+  int k = placement.scale, w = area.w * k, left = placement.x + area.x * k;
+  for (int y = area.y; y < area.y + area.h; ++y) {
+    const auto* src = reinterpret_cast<const std::uint16_t*>(buffer->line[y]) + area.x;
     int top = placement.y + y * k;
-    auto* dst = reinterpret_cast<Pixel*>(_xwin.buffer_line[top]) + placement.x;
+    auto* dst = reinterpret_cast<Pixel*>(_xwin.buffer_line[top]) + left;
     if (k == 1) {
-      ConvertRow(src, dst, frameW);
+      ConvertRow(src, dst, area.w);
       continue;
     }
-    ConvertRow(src, row, frameW);
-    for (int x = 0, at = 0; x < frameW; ++x)
+    ConvertRow(src, row, area.w);
+    for (int x = 0, at = 0; x < area.w; ++x)
       for (int j = 0; j < k; ++j) dst[at++] = row[x];
     for (int j = 1; j < k; ++j)
-      std::memcpy(reinterpret_cast<Pixel*>(_xwin.buffer_line[top + j]) + placement.x, dst,
+      std::memcpy(reinterpret_cast<Pixel*>(_xwin.buffer_line[top + j]) + left, dst,
                   w * sizeof(Pixel));
   }
 }
@@ -231,16 +231,22 @@ bool present::PrepareConversion() {
 }
 
 void present::PresentConverted(BITMAP* buffer) {
+  Area areas[maxAreas];
+  int count = ChangedAreas(buffer, areas);
+  if (count == 0) return;
   XLOCK();
   // The server must have read the last frame out of the shared image before
   // it is written again, as vsync()'s round trip made sure.
   AwaitImageRead();
-  if (imageBits == 32)
-    Convert(buffer, scaledRow);
-  else
-    Convert(buffer, scaledRow16);
-  _xwin_window_redrawer(placement.x, placement.y, frameW * placement.scale,
-                        frameH * placement.scale);
+  int k = placement.scale;
+  for (int i = 0; i < count; ++i) {
+    const Area& a = areas[i];
+    if (imageBits == 32)
+      Convert(buffer, a, scaledRow);
+    else
+      Convert(buffer, a, scaledRow16);
+    _xwin_window_redrawer(placement.x + a.x * k, placement.y + a.y * k, a.w * k, a.h * k);
+  }
   NoteImagePut();
   XFlush(_xwin.display);
   XUNLOCK();

@@ -62,6 +62,25 @@ void ConvertToLibraryPixels(const std::uint16_t* src, std::uint32_t* dst, int n)
 bool ScreenTakesGamePixels();
 #endif
 
+// The changes (Changes.cpp): the rectangles of a frame, in its own pixels,
+// that differ from the last one presented.
+struct Area {
+  int x, y, w, h;
+};
+constexpr int maxAreas = 16;
+// Whether frames can go by their changes at this frame size; set at each mode.
+bool PrepareChanges(bool wanted);
+// The server's picture is no longer known to be the last frame presented: the
+// next frame goes whole.
+void ForgetShownFrame();
+// The areas of the frame to present into areas, and their count: the whole
+// frame where changes are not in use or the last frame is not known to be
+// shown, none where nothing changed. The frame is noted as presented.
+int ChangedAreas(BITMAP* buffer, Area* areas);
+
+// The ships' masked copy (Sprites.cpp): the library's masked_blit instead.
+void LeaveSpritesToLibrary(bool library);
+
 // The background tiles (Tiles.cpp): the picture, whose tiles cover every frame,
 // drawn by blit where it has no see-through pixel (null to forget it); whether
 // the prepared one is drawn so, so that the clear after it can go.

@@ -34,7 +34,7 @@ using present::frameW;
 using present::placement;
 
 unsigned leftToLibrary = 0;
-unsigned inUse = 0;
+unsigned inUse = presentSprites;
 
 bool Own(PresentPart part) { return (inUse & part) != 0; }
 
@@ -72,11 +72,10 @@ void CopyToScreen(BITMAP* buffer) {
 const struct {
   const char* name;
   unsigned part;
-} partNames[] = {{"background", presentBackground},
-                 {"retrace", presentRetrace},
-                 {"thread", presentThread},
-                 {"conversion", presentConversion},
-                 {"server", presentServer}};
+} partNames[] = {{"background", presentBackground}, {"retrace", presentRetrace},
+                 {"thread", presentThread},         {"conversion", presentConversion},
+                 {"server", presentServer},         {"changes", presentChanges},
+                 {"sprites", presentSprites}};
 
 }  // namespace
 
@@ -102,7 +101,13 @@ void DescribePresentParts(unsigned parts, char* out, std::size_t size) {
   if (used == 0) std::snprintf(out, size, "none");
 }
 
-void LeaveToLibrary(unsigned parts) { leftToLibrary = parts; }
+void LeaveToLibrary(unsigned parts) {
+  leftToLibrary = parts;
+  // The ships are drawn into the game's own buffer, whatever the screen.
+  bool library = (parts & presentSprites) != 0;
+  present::LeaveSpritesToLibrary(library);
+  inUse = library ? inUse & ~presentSprites : inUse | presentSprites;
+}
 
 unsigned PresentPartsInUse() { return inUse; }
 
@@ -121,7 +126,8 @@ void PreparePresenting(int gameW, int gameH) {
   frameH = gameH;
   int scale = std::max(1, std::min(SCREEN_W / gameW, SCREEN_H / gameH));
   placement = {(SCREEN_W - gameW * scale) / 2, (SCREEN_H - gameH * scale) / 2, scale};
-  inUse &= ~(presentRetrace | presentConversion | presentServer);
+  inUse &= ~(presentRetrace | presentConversion | presentServer | presentChanges);
+  present::PrepareChanges(false);
 #ifdef SUBWAVE_OWN_PRESENTING
   // What the server held for the last mode goes with it.
   ReleaseServerPresenting();
@@ -147,6 +153,10 @@ void PreparePresenting(int gameW, int gameH) {
   } else if (ownConversion && converts) {
     inUse |= presentConversion;
   }
+  // The game's own ways know what the server holds; the library's do not.
+  if ((inUse & (presentServer | presentConversion)) &&
+      present::PrepareChanges(!(leftToLibrary & presentChanges)))
+    inUse |= presentChanges;
 #endif
 }
 

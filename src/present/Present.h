@@ -24,7 +24,12 @@ enum PresentPart : unsigned {
   // The X server scales the frame, and converts it where its colours are the
   // library's.
   presentServer = 1u << 4,
-  presentAll = (1u << 5) - 1,
+  // Only the parts of a frame that differ from the last one presented are
+  // converted, sent and shown, where the game's own ways present it.
+  presentChanges = 1u << 5,
+  // The ships copied from their sheet by the game's own masked copy.
+  presentSprites = 1u << 6,
+  presentAll = (1u << 7) - 1,
 };
 // The parts named in a list such as "retrace,conversion", or "all".
 unsigned PresentPartsNamed(const char* names);
@@ -48,6 +53,8 @@ void PrepareBackground(BITMAP* background, bool coversEveryFrame);
 
 // Draws one background tile, as draw_sprite would.
 void DrawTile(BITMAP* dest, BITMAP* tile, int x, int y);
+// Draws a ship from its sheet, as masked_blit would.
+void DrawMasked(BITMAP* dest, BITMAP* src, int s_x, int s_y, int d_x, int d_y, int w, int h);
 // Waits for the display's next retrace, as vsync() does.
 void WaitForRetrace();
 // Copies the frame to the screen, which is acquired, and leaves the buffer as

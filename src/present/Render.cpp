@@ -19,6 +19,7 @@
 #include <sys/shm.h>
 
 #include "Desktop.h"
+#include "Parts.h"
 
 namespace {
 
@@ -226,11 +227,12 @@ bool MakeImage(int depth, int w, int h) {
   return made.image->data != nullptr;
 }
 
-// Shows the last frame sent, with the window's own black around it.
-void Composite() {
+// Shows an area of the last frame sent, by default all of it, with the
+// window's own black around it.
+void Composite(int x = 0, int y = 0, int w = shown.w, int h = shown.h) {
   int k = shown.at.scale;
-  XRenderComposite(_xwin.display, PictOpSrc, made.frame, None, made.window, 0, 0, 0, 0, shown.at.x,
-                   shown.at.y, shown.w * k, shown.h * k);
+  XRenderComposite(_xwin.display, PictOpSrc, made.frame, None, made.window, x * k, y * k, 0, 0,
+                   shown.at.x + x * k, shown.at.y + y * k, w * k, h * k);
 }
 
 // The library redraws its window from its own image on an Expose; with the
@@ -300,6 +302,8 @@ bool PrepareServerPresenting(const ServerFrame& frame) {
   Release();
   shown = frame;
   convertRow = frame.convertRow;
+  // A new pixmap holds no frame yet.
+  present::ForgetShownFrame();
   lastPut = 0;
   bool ok = Make(frame);
   if (ok) {
@@ -322,26 +326,33 @@ bool PrepareServerPresenting(const ServerFrame& frame) {
 
 void PresentOnServer(BITMAP* buffer) {
   Display* d = _xwin.display;
+  present::Area areas[present::maxAreas];
+  int count = present::ChangedAreas(buffer, areas);
+  if (count == 0) return;
   XLOCK();
   // The server must have read the last frame out of the shared image before it
   // is written again; after any reply Xlib knows which requests it has done.
   if (made.shared && LastKnownRequestProcessed(d) < lastPut) XSync(d, False);
   char* data = made.image->data;
   int line = made.image->bytes_per_line;
-  for (int y = 0; y < shown.h; ++y) {
-    const auto* src = reinterpret_cast<const std::uint16_t*>(buffer->line[y]);
-    char* dst = data + static_cast<long>(y) * line;
-    if (raw)
-      std::memcpy(dst, src, shown.w * sizeof(std::uint16_t));
+  for (int i = 0; i < count; ++i) {
+    const present::Area& a = areas[i];
+    for (int y = a.y; y < a.y + a.h; ++y) {
+      const auto* src = reinterpret_cast<const std::uint16_t*>(buffer->line[y]) + a.x;
+      char* dst = data + static_cast<long>(y) * line;
+      if (raw)
+        std::memcpy(reinterpret_cast<std::uint16_t*>(dst) + a.x, src, a.w * sizeof(std::uint16_t));
+      else
+        convertRow(src, reinterpret_cast<std::uint32_t*>(dst) + a.x, a.w);
+    }
+    if (made.shared)
+      XShmPutImage(d, made.pixmap, made.gc, made.image, a.x, a.y, a.x, a.y, a.w, a.h, False);
     else
-      convertRow(src, reinterpret_cast<std::uint32_t*>(dst), shown.w);
+      XPutImage(d, made.pixmap, made.gc, made.image, a.x, a.y, a.x, a.y, a.w, a.h);
+    Composite(a.x, a.y, a.w, a.h);
   }
-  if (made.shared)
-    XShmPutImage(d, made.pixmap, made.gc, made.image, 0, 0, 0, 0, shown.w, shown.h, False);
-  else
-    XPutImage(d, made.pixmap, made.gc, made.image, 0, 0, 0, 0, shown.w, shown.h);
+  // The last request comes after every put: once it is done, so are they.
   lastPut = NextRequest(d) - 1;
-  Composite();
   XFlush(d);
   XUNLOCK();
 }
