@@ -18,6 +18,7 @@ settle=3
 export SUBWAVE="$build/subwave" DATA="$build/data"
 unset ALLEGRO
 . "$(dirname "$0")/../tests/e2e/lib.sh"
+. "$(dirname "$0")/lib.sh"
 
 clk_tck=$(getconf CLK_TCK)
 names=(window full1080 full1440 full2160 own2160 whole2160 ownwhole2160 window16 full2160_16 alex4)
@@ -45,10 +46,6 @@ declare -A screen=(
 )
 declare -A pid dir xvfb display
 
-# No sound device for any of them: a PulseAudio server that does not exist and
-# an ALSA without devices.
-: >"$e2e_dir/no-alsa.conf"
-silent=(env PULSE_SERVER="unix:$e2e_dir/no-such-server" ALSA_CONFIG_PATH="$e2e_dir/no-alsa.conf")
 
 # start_server NAME: an Xvfb of its own for that program; sets xvfb[NAME], display[NAME].
 start_server() {
@@ -61,19 +58,8 @@ start_server() {
   display[$1]=":$d"
 }
 
-# launch NAME DIR COMMAND...: starts a program on its own display, in DIR, which is its
-# HOME too and holds its output.
-launch() {
-  local name=$1
-  dir[$name]=$2
-  shift 2
-  (cd "${dir[$name]}" && HOME="${dir[$name]}" DISPLAY="${display[$name]}" exec "$@" \
-    >stdout.txt 2>stderr.txt) &
-  pid[$name]=$!
-}
-
 start_all() {
-  local n d
+  local n
   for n in "${names[@]}"; do start_server "$n"; done
   for n in window full1080 full1440 full2160 window16 full2160_16; do
     launch "$n" "$(fresh_data)" "${silent[@]}" ALLEGRO="$build" SUBWAVE_STATS=1 "$SUBWAVE"
@@ -84,18 +70,8 @@ start_all() {
     SUBWAVE_LIBRARY_PRESENTING=changes "$SUBWAVE"
   launch ownwhole2160 "$(fresh_data)" "${silent[@]}" ALLEGRO="$build" SUBWAVE_STATS=1 \
     SUBWAVE_LIBRARY_PRESENTING=server,changes "$SUBWAVE"
-  d=$(mktemp -d "$e2e_dir/alex4.XXXX")
-  mkdir "$d/.alex4"
-  printf '[graphics]\nfullscreen = 0\nw_width = 640\nw_height = 480\n' >"$d/.alex4/alex4.ini"
-  launch alex4 "$d" "${silent[@]}" /usr/games/alex4
+  launch_alex4
   helper_pids="${pid[*]} ${xvfb[*]}"
-}
-
-check_running() {
-  local n
-  for n in "${names[@]}"; do
-    kill -0 "${pid[$n]}" 2>/dev/null || fail "${label[$n]} ended $1: $(cat "${dir[$n]}/stderr.txt")"
-  done
 }
 
 # on NAME COMMAND...: runs an X client on that program's display.
@@ -243,10 +219,6 @@ for round in $(seq "$rounds"); do
 done
 load1=$(cut -d' ' -f1-3 /proc/loadavg)
 
-median() {
-  awk -v n="$1" '$1 == n { print $3 }' "$results" | sort -g |
-    awk '{ v[NR] = $1 } END { printf "%.2f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
 range() {
   awk -v n="$1" '$1 == n { print $3 }' "$results" | sort -g |
     awk '{ v[NR] = $1 } END { printf "%.2f-%.2f", v[1], v[NR] }'

@@ -14,6 +14,7 @@ export SUBWAVE="$build/subwave" DATA="$build/data"
 # Only our own programs read the build's allegro.cfg (the tune's patches).
 unset ALLEGRO
 . "$(dirname "$0")/../tests/e2e/lib.sh"
+. "$(dirname "$0")/lib.sh"
 
 clk_tck=$(getconf CLK_TCK)
 names=(game tune stock sleep alex4 garden)
@@ -38,13 +39,8 @@ if [ -n "${SUBWAVE_BENCH_PARTS:-}" ]; then
     label[$part]="subwave, the library's $part"
   done
 fi
-declare -A pid dir
-
-# The programs other than the one with the tune have no sound device at all: no
-# PulseAudio server to reach and an ALSA without devices.
-: >"$e2e_dir/no-alsa.conf"
-chmod 644 "$e2e_dir/no-alsa.conf"
-silent=(env PULSE_SERVER="unix:$e2e_dir/no-such-server" ALSA_CONFIG_PATH="$e2e_dir/no-alsa.conf")
+# All on the script's X server; only the one with the tune has a sound device.
+declare -A pid dir display
 start_pulse || fail "PulseAudio did not start"
 tune=(env PULSE_RUNTIME_PATH="$PULSE_RUNTIME_PATH" PULSE_STATE_PATH="$PULSE_STATE_PATH")
 pulse_runtime=$PULSE_RUNTIME_PATH
@@ -59,16 +55,6 @@ if [ "$(id -u)" = 0 ]; then
   chmod 711 "$e2e_dir"
 fi
 
-# launch NAME DIR COMMAND...: starts a program in DIR, which is its HOME too and holds
-# its output; sets pid[NAME] and dir[NAME].
-launch() {
-  local name=$1
-  dir[$name]=$2
-  shift 2
-  (cd "${dir[$name]}" && HOME="${dir[$name]}" exec "$@" >stdout.txt 2>stderr.txt) &
-  pid[$name]=$!
-}
-
 start_all() {
   local d
   launch game "$(fresh_data)" "${silent[@]}" ALLEGRO="$build" "$SUBWAVE"
@@ -81,11 +67,8 @@ start_all() {
     "$build/bench/subwave_stock"
   launch sleep "$(mktemp -d "$e2e_dir/sleep.XXXX")" "${silent[@]}" ALLEGRO="$build" \
     "$build/bench/subwave_bare" sleep
-  # Both Debian games open a 640 x 480 window by default; their settings say so all the same.
-  d=$(mktemp -d "$e2e_dir/alex4.XXXX")
-  mkdir "$d/.alex4"
-  printf '[graphics]\nfullscreen = 0\nw_width = 640\nw_height = 480\n' >"$d/.alex4/alex4.ini"
-  launch alex4 "$d" "${silent[@]}" /usr/games/alex4
+  launch_alex4
+  # garden too opens a 640 x 480 window by default.
   d=$(mktemp -d "$e2e_dir/garden.XXXX")
   mkdir "$d/.garden"
   printf '[Misc]\nWindowed = 1\n' >"$d/.garden/init.txt"
@@ -93,14 +76,6 @@ start_all() {
   launch garden "$d" "${silent[@]}" "${as_player[@]}" /usr/games/garden
   # Stopped, with the sound server, should the script end half-way.
   helper_pids="${pid[*]} $pulse_pids"
-}
-
-# check_running WHEN: fails when a program has ended, with its standard error.
-check_running() {
-  local n
-  for n in "${names[@]}"; do
-    kill -0 "${pid[$n]}" 2>/dev/null || fail "${label[$n]} ended $1: $(cat "${dir[$n]}/stderr.txt")"
-  done
 }
 
 # windows: the top-level windows of all the programs, "ID WIDTH HEIGHT" a line, once
@@ -202,11 +177,6 @@ echo "== CPU side by side: ${#names[@]} programs at once on one X server," \
   "$rounds rounds of $seconds s, $settle s after the windows showed"
 echo "rounds from $first to $(date -u '+%H:%M UTC'); load average $load0 before, $load1 after"
 printf '%-34s %8s   %s\n' "% of one core" median "range over the rounds"
-# median NAME: the median share of that program over the rounds.
-median() {
-  awk -v n="$1" '$1 == n { print $3 }' "$results" | sort -g |
-    awk '{ v[NR] = $1 } END { printf "%.2f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
 for n in "${names[@]}"; do
   awk -v n="$n" '$1 == n { print $3 }' "$results" | sort -g |
     awk -v l="${label[$n]}" -v m="$(median "$n")" \

@@ -1,0 +1,48 @@
+# What the CPU benchmarks share: programs started in scratch folders of their
+# own, on the X server of the script or on one of their own, silent where they
+# must be, and the median of each program's share over the rounds. Sourced
+# after tests/e2e/lib.sh; the script declares the associative arrays pid, dir,
+# label and display (a program's own display, where it has one), the list
+# names, and results, the file of "NAME ROUND SHARE" lines.
+
+# No sound device for a silent program: a PulseAudio server that does not
+# exist and an ALSA without devices.
+: >"$e2e_dir/no-alsa.conf"
+chmod 644 "$e2e_dir/no-alsa.conf"
+silent=(env PULSE_SERVER="unix:$e2e_dir/no-such-server" ALSA_CONFIG_PATH="$e2e_dir/no-alsa.conf")
+
+# launch NAME DIR COMMAND...: starts a program in DIR, which is its HOME too and
+# holds its output, on its own display where it has one; sets pid[NAME] and
+# dir[NAME].
+launch() {
+  local name=$1
+  dir[$name]=$2
+  shift 2
+  (cd "${dir[$name]}" && HOME="${dir[$name]}" DISPLAY="${display[$name]:-$DISPLAY}" exec "$@" \
+    >stdout.txt 2>stderr.txt) &
+  pid[$name]=$!
+}
+
+# launch_alex4: the Debian game alex4 in a 640 x 480 window, which it opens by
+# default; its settings say so all the same.
+launch_alex4() {
+  local d
+  d=$(mktemp -d "$e2e_dir/alex4.XXXX")
+  mkdir "$d/.alex4"
+  printf '[graphics]\nfullscreen = 0\nw_width = 640\nw_height = 480\n' >"$d/.alex4/alex4.ini"
+  launch alex4 "$d" "${silent[@]}" /usr/games/alex4
+}
+
+# check_running WHEN: fails when a program has ended, with its standard error.
+check_running() {
+  local n
+  for n in "${names[@]}"; do
+    kill -0 "${pid[$n]}" 2>/dev/null || fail "${label[$n]} ended $1: $(cat "${dir[$n]}/stderr.txt")"
+  done
+}
+
+# median NAME: the median share of that program over the rounds.
+median() {
+  awk -v n="$1" '$1 == n { print $3 }' "$results" | sort -g |
+    awk '{ v[NR] = $1 } END { printf "%.2f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
