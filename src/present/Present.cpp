@@ -157,6 +157,13 @@ void PreparePresenting(int gameW, int gameH) {
   if ((inUse & (presentServer | presentConversion)) &&
       present::PrepareChanges(!(leftToLibrary & presentChanges)))
     inUse |= presentChanges;
+  // The whole of the new screen from the library's image, black around where
+  // the picture will go: a window mapped over the last one may otherwise
+  // keep what that one showed until an Expose comes.
+  XLOCK();
+  _xwin_window_redrawer(0, 0, SCREEN_W, SCREEN_H);
+  XFlush(_xwin.display);
+  XUNLOCK();
 #endif
 }
 

@@ -25,6 +25,9 @@ mkdir -p "$TMPDIR"
 # reaper (reaper_pid), its own pid in game_pid, its window up (window).
 start_reaped() {
   game_dir=$(fresh_data)
+  # Segments already in the system cannot be this game's, even one whose
+  # creator had the pid this game is about to be given.
+  segments_before=$(ipcs -m -p | awk 'NR > 3 { print $1 }')
   (cd "$game_dir" && exec "$REAP" "$game_dir/pid" "$game_dir/end" "$SUBWAVE" \
     2>"$game_dir/stderr.txt" </dev/null) &
   reaper_pid=$!
@@ -38,9 +41,11 @@ start_reaped() {
 }
 
 # segments_of PID: the shared-memory segments that process created and that
-# are still in the system.
+# are still in the system, leaving out those there before it started.
 segments_of() {
-  ipcs -m -p | awk -v p="$1" '$3 == p { print $1 }'
+  ipcs -m -p | awk -v p="$1" -v before="${segments_before:-}" '
+    BEGIN { n = split(before, ids, " "); for (i = 1; i <= n; i++) old[ids[i]] = 1 }
+    $3 == p && !($1 in old) { print $1 }'
 }
 
 # ended_as END WHAT: the game has ended ("exit N" or "signal N") within
