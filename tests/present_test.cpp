@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -164,20 +165,28 @@ class PresentTest : public GameTest {
       release_screen();
       PresentBuffer();
       EXPECT_EQ(Differing(), 0) << "the same frame after a clear of the screen";
-      XLOCK();
-      XUnmapWindow(_xwin.display, _xwin.window);
-      XSync(_xwin.display, False);
-      XMapWindow(_xwin.display, _xwin.window);
-      XSync(_xwin.display, False);
-      XUNLOCK();
-      int differing = -1;
-      for (int wait = 0; wait < 100 && differing != 0; ++wait) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        differing = Differing();
-      }
-      EXPECT_EQ(differing, 0) << "shown again after an Expose";
+      EXPECT_EQ(DifferingAfterExpose([&] { return Differing(); }), 0)
+          << "shown again after an Expose";
     }
     Present(0);
+  }
+
+  // Hides the window and shows it again, as another window passing over it
+  // would, and waits for the library's input thread to answer the Expose
+  // (within its 10 ms beat): how many pixels `differing` counts by then.
+  static int DifferingAfterExpose(const std::function<int()>& differing) {
+    XLOCK();
+    XUnmapWindow(_xwin.display, _xwin.window);
+    XSync(_xwin.display, False);
+    XMapWindow(_xwin.display, _xwin.window);
+    XSync(_xwin.display, False);
+    XUNLOCK();
+    int left = -1;
+    for (int wait = 0; wait < 100 && left != 0; ++wait) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      left = differing();
+    }
+    return left;
   }
 
   // One press of F5, as the player makes it.
@@ -464,21 +473,12 @@ TEST_F(PresentTest, AWindowShownAgainShowsTheLastFrame) {
     Ticks(60);
     RunPass(*game);
     ComposeFrame(*game);
-    XLOCK();
-    XUnmapWindow(_xwin.display, _xwin.window);
-    XSync(_xwin.display, False);
-    XMapWindow(_xwin.display, _xwin.window);
-    XSync(_xwin.display, False);
-    XUNLOCK();
-    // The library's input thread answers the Expose within its 10 ms beat.
-    int differing = -1;
-    for (int wait = 0; wait < 100 && differing != 0; ++wait) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      Shown shown = full ? ShownOnScreen() : ShownInWindow(480, 360);
-      differing =
-          DifferingFromFrame(shown, game->buffer, at.x, at.y, at.scale, ThisServer().tolerance);
-    }
-    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(DifferingAfterExpose([&] {
+                Shown shown = full ? ShownOnScreen() : ShownInWindow(480, 360);
+                return DifferingFromFrame(shown, game->buffer, at.x, at.y, at.scale,
+                                          ThisServer().tolerance);
+              }),
+              0);
     EXPECT_EQ(DisplayLost(), nullptr);
   }
 }
