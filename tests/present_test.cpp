@@ -110,6 +110,15 @@ class PresentTest : public GameTest {
     release_screen();
   }
 
+  // A way of presenting prepared afresh, and its first frame of a game some
+  // way along presented.
+  void StartPresenting(unsigned leftToLibrary) {
+    Present(leftToLibrary);
+    Ticks(120);
+    ComposeFrame(*game);
+    PresentBuffer();
+  }
+
   // How many pixels the screen shows otherwise than the frame in the buffer.
   int Differing() {
     Placement at = FramePlacement();
@@ -142,10 +151,7 @@ class PresentTest : public GameTest {
     for (const auto& way : ways) {
       if (way.leftToLibrary == presentAll) continue;
       SCOPED_TRACE(way.name);
-      Present(way.leftToLibrary);
-      Ticks(120);
-      ComposeFrame(*game);
-      PresentBuffer();
+      StartPresenting(way.leftToLibrary);
       EXPECT_EQ(Differing(), 0) << "the first frame";
       for (const auto& p : pixels) {
         SCOPED_TRACE(std::string("one pixel changed at ") + p.name);
@@ -334,10 +340,7 @@ TEST_F(FullScreenTest, TheFirstFrameOfEachModeIsShownWhole) {
   for (const auto& way : ways) {
     if (way.leftToLibrary == presentAll) continue;
     SCOPED_TRACE(way.name);
-    Present(way.leftToLibrary);
-    Ticks(120);
-    ComposeFrame(*game);
-    PresentBuffer();
+    StartPresenting(way.leftToLibrary);
     EXPECT_EQ(Differing(), 0) << "in the window";
     // The ticks of the presses change the game, not the frame in the buffer.
     PressF5();
