@@ -3,6 +3,8 @@
 
 #include <allegro.h>
 
+#include "Present.h"
+
 Bullet::Bullet() {
   exists = false;
   speed = 5.0f;
@@ -29,10 +31,14 @@ void Bullet::Draw(BITMAP* dest) {
   double left = x;
   double top = y;
   // Far trail, near trail, then the head over them.
-  rectfill(dest, static_cast<int>(left - 25), static_cast<int>(top),
-           static_cast<int>(left + w - 25), static_cast<int>(top + h), makecol(64, 42, 42));
-  rectfill(dest, static_cast<int>(left - 10), static_cast<int>(top),
-           static_cast<int>(left + w - 10), static_cast<int>(top + h), makecol(124, 64, 64));
-  rectfill(dest, static_cast<int>(left), static_cast<int>(top), static_cast<int>(left + w),
-           static_cast<int>(top + h), makecol(246, 154, 154));
+  const struct {
+    double from;
+    int colour;
+  } parts[] = {
+      {-25, makecol(64, 42, 42)}, {-10, makecol(124, 64, 64)}, {0, makecol(246, 154, 154)}};
+  for (const auto& p : parts) {
+    int x0 = static_cast<int>(left + p.from), y0 = static_cast<int>(top);
+    int x1 = static_cast<int>(left + w + p.from), y1 = static_cast<int>(top + h);
+    if (DrawingWithin(dest, x0, y0, x1, y1)) rectfill(dest, x0, y0, x1, y1, p.colour);
+  }
 }

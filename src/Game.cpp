@@ -102,6 +102,16 @@ bool SteeringKeyDown() {
          key[KEY_LEFT] || key[KEY_RIGHT];
 }
 
+// A text in the score's yellow, from x or centred on it, where it can show.
+void WriteText(BITMAP* dest, const char* text, int x, int y, bool centred) {
+  if (!TextWithin(dest, font, text_length(font, text), x, y, centred)) return;
+  int yellow = makecol(255, 255, 0);
+  if (centred)
+    textout_centre_ex(dest, font, text, x, y, yellow, -1);
+  else
+    textout_ex(dest, font, text, x, y, yellow, -1);
+}
+
 }  // namespace
 
 std::string StartUp(Game& game) {
@@ -200,31 +210,37 @@ void RunTick(Game& game) {
     game.theEnd = true;
 }
 
-void ComposeFrame(Game& game) {
-  DrawBackground(game.buffer, game.backgroundImage, &game.system, game.offsetX, game.offsetY);
+void ComposeFrame(Game& game, const char* caption) {
+  BITMAP* buffer = game.buffer;
+  DrawBackground(buffer, game.backgroundImage, &game.system, game.offsetX, game.offsetY);
 
+  // Every drawing over the background names its area first (DrawingWithin):
+  // while the camera stands still, the next frame's tiles go back only there.
   for (Hobo& enemy : game.enemies)
-    enemy.Draw(game.buffer, game.subscriberSheet, game.offsetX, game.offsetY);
+    enemy.Draw(buffer, game.subscriberSheet, game.offsetX, game.offsetY);
 
   if (game.player.Exists())
-    game.player.Draw(game.buffer, game.playerImage, game.offsetX, game.offsetY);
+    game.player.Draw(buffer, game.playerImage, game.offsetX, game.offsetY);
   else
-    game.player.AnimateExplosion(game.buffer, game.gameTime);
+    game.player.AnimateExplosion(buffer, game.gameTime);
 
-  if (game.bullet.Exists()) game.bullet.Draw(game.buffer);
+  if (game.bullet.Exists()) game.bullet.Draw(buffer);
 
   // Formatted here, not by the library's textprintf, which mallocs on every call.
   char scoreText[32];
   std::snprintf(scoreText, sizeof scoreText, "Score: %i", game.score);
-  int yellow = makecol(255, 255, 0);
+  int cx = game.system.Scrw() / 2;
+  int cy = game.system.Scrh() / 2;
   if (!game.theEnd) {
-    textout_ex(game.buffer, font, scoreText, 0, 0, yellow, -1);
+    WriteText(buffer, scoreText, 0, 0, false);
   } else {
-    int cx = game.system.Scrw() / 2;
-    int cy = game.system.Scrh() / 2;
-    textout_centre_ex(game.buffer, font, " T  H  E   E  N  D ", cx, cy - 10, yellow, -1);
-    textout_centre_ex(game.buffer, font, scoreText, cx, cy + 10, yellow, -1);
+    WriteText(buffer, " T  H  E   E  N  D ", cx, cy - 10, true);
+    WriteText(buffer, scoreText, cx, cy + 10, true);
   }
+  // In the middle; its row falls between the end line and the final score of
+  // the end screen.
+  if (caption) WriteText(buffer, caption, cx, cy, true);
+  FrameDrawn(buffer);
 }
 
 void DrawFrame(Game& game, const char* caption) {
@@ -235,12 +251,7 @@ void DrawFrame(Game& game, const char* caption) {
 #pragma GCC diagnostic pop
   WaitForRetrace();
   acquire_screen();
-  ComposeFrame(game);
-  // In the middle, in the score's yellow; its row falls between the end line
-  // and the final score of the end screen.
-  if (caption)
-    textout_centre_ex(game.buffer, font, caption, game.system.Scrw() / 2, game.system.Scrh() / 2,
-                      makecol(255, 255, 0), -1);
+  ComposeFrame(game, caption);
   // The screen is looked up afresh: a mode switch replaces it.
   PresentFrame(game.buffer);
   release_screen();
@@ -304,10 +315,13 @@ void DrawBackground(BITMAP* dest, BITMAP* background, const System* system, floa
   // direction can come out a pixel short and the later tile covers it.
   int sw = system->Scrw();
   int sh = system->Scrh();
+  Corner corners[9];
+  int n = 0;
   for (int row = -1; row <= 1; ++row)
     for (int col = -1; col <= 1; ++col)
-      DrawTile(dest, background, static_cast<int>(col * sw - static_cast<double>(offsetX)),
-               static_cast<int>(row * sh - static_cast<double>(offsetY)));
+      corners[n++] = {static_cast<int>(col * sw - static_cast<double>(offsetX)),
+                      static_cast<int>(row * sh - static_cast<double>(offsetY))};
+  DrawTiles(dest, background, corners, n);
 }
 
 bool BackgroundCoversEveryFrame(const BITMAP* background, const System* system) {

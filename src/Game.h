@@ -65,10 +65,10 @@ std::string StartUp(Game& game);
 void ReadWindowAndQuitKeys(Game& game);
 // One logic tick.
 void RunTick(Game& game);
-// The picture of the game, into the back buffer.
-void ComposeFrame(Game& game);
-// One frame: compose it, write the caption over it in the middle when one is
-// given, and copy it to the screen.
+// The picture of the game, into the back buffer, with the caption written
+// over it in the middle when one is given.
+void ComposeFrame(Game& game, const char* caption = nullptr);
+// One frame: compose it, with its caption, and copy it to the screen.
 void DrawFrame(Game& game, const char* caption = nullptr);
 // The ticks that are due (at most maxTicksPerPass), then one frame.
 void RunPass(Game& game);

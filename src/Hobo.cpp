@@ -7,6 +7,9 @@
 
 #include <allegro.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "Present.h"
 
 namespace {
@@ -27,32 +30,48 @@ Hobo::~Hobo() {}
 
 void Hobo::Draw(BITMAP* dest, BITMAP* sheet, float /*offsetX*/, float /*offsetY*/) {
   // Ships are drawn where they are in the playfield; only the background
-  // moves with the camera.
+  // moves with the camera. What cannot show is left out.
   if (exists) {
     if (showName) {
       // The label is printed as it stands, never read as a format; and
       // textprintf would allocate on every frame.
-      textout_centre_ex(dest, font, name.c_str(), Pixel(w / 2 + static_cast<double>(x)),
-                        Pixel(static_cast<double>(y) - 16), makecol(255, 255, 255), -1);
+      int middle = Pixel(w / 2 + static_cast<double>(x));
+      int top = Pixel(static_cast<double>(y) - 16);
+      if (TextWithin(dest, font, LabelWidth(), middle, top, true))
+        textout_centre_ex(dest, font, name.c_str(), middle, top, makecol(255, 255, 255), -1);
     }
-    DrawMasked(dest, sheet, sheetX, sheetY, Pixel(x), Pixel(y), w, h);
+    if (DrawingWithin(dest, Pixel(x), Pixel(y), Pixel(x) + w - 1, Pixel(y) + h - 1))
+      DrawMasked(dest, sheet, sheetX, sheetY, Pixel(x), Pixel(y), w, h);
   }
   // The marker for a ship labelled "LAST ONE" shows even after it is gone.
   if (name == "LAST ONE") {
     double left = x;
     double top = y;
-    rect(dest, Pixel(left - 10), Pixel(top - 10), Pixel(left + w + 10), Pixel(top + h + 10),
-         makecol(255, 0, 0));
+    int x0 = Pixel(left - 10), y0 = Pixel(top - 10);
+    int x1 = Pixel(left + w + 10), y1 = Pixel(top + h + 10);
+    if (DrawingWithin(dest, x0, y0, x1, y1)) rect(dest, x0, y0, x1, y1, makecol(255, 0, 0));
   }
+}
+
+int Hobo::LabelWidth() {
+  // The label's width in the library's font, worked out once per label.
+  if (labelWidth < 0 || labelFont != font) {
+    labelWidth = text_length(font, name.c_str());
+    labelFont = font;
+  }
+  return labelWidth;
 }
 
 void Hobo::AnimateExplosion(BITMAP* dest, double time) {
   double d = time - static_cast<double>(timeOfDeath);
   int color = makecol(255, 100, 0);
   // Centred on the ship's top-left corner, not its middle: that is how it is meant to look.
-  circle(dest, Pixel(x), Pixel(y), Pixel(d * 0.25), color);
-  circle(dest, Pixel(x), Pixel(y), Pixel(d * 0.5), color);
-  circle(dest, Pixel(x), Pixel(y), Pixel(d), color);
+  int cx = Pixel(x), cy = Pixel(y);
+  int radii[] = {Pixel(d * 0.25), Pixel(d * 0.5), Pixel(d)};
+  int reach = 0;
+  for (int r : radii) reach = std::max(reach, std::abs(r));
+  if (!DrawingWithin(dest, cx - reach, cy - reach, cx + reach, cy + reach)) return;
+  for (int r : radii) circle(dest, cx, cy, r, color);
 }
 
 void Hobo::NPCMove() { x = static_cast<float>(static_cast<double>(x) - maxVelocity); }

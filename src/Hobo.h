@@ -5,6 +5,7 @@
 #include <string>
 
 struct BITMAP;
+struct FONT;
 
 // The playfield's size, fixed here rather than read from the screen: a ship
 // moves strictly inside it.
@@ -60,7 +61,10 @@ class Hobo {
     vy = newVy;
   }
   // Tests give a ship a label no roster row carries ("LAST ONE", a '%').
-  void SetName(const std::string& newName) { name = newName; }
+  void SetName(const std::string& newName) {
+    name = newName;
+    labelWidth = -1;
+  }
 
  private:
   float x = 0;
@@ -71,6 +75,10 @@ class Hobo {
   int sheetX = 0;
   int sheetY = 0;
   std::string name;
+  // The label's width in pixels in labelFont, -1 until it is worked out.
+  int labelWidth = -1;
+  const FONT* labelFont = nullptr;
+  int LabelWidth();
   float vx = 0;
   float vy = 0;
   float maxVelocity = 0;

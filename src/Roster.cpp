@@ -142,6 +142,7 @@ void Hobo::Setup(int index) {
     sheetX = roster[index].column * w;
     sheetY = roster[index].sheetRow * h;
     name = roster[index].handle;
+    labelWidth = -1;
   }
   // Any other row gets only the common values above.
 }

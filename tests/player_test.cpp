@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "GameFixture.h"
+#include "Parts.h"
 #include "Present.h"
 
 namespace {
@@ -260,6 +261,163 @@ INSTANTIATE_TEST_SUITE_P(Pictures, TilingTest,
                                            TilingCase{"LargerBlitted", 600, 400, false, true},
                                            TilingCase{"LargerSeeThrough", 600, 400, true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Frames over the game's own blitted background: where the tiles stand where
+// they stood, they are drawn again only where the last frame drew over them,
+// and every frame is the one drawn whole, whatever came between.
+class FrameOverFrameTest : public GameTest {
+ protected:
+  struct Drawing {
+    int x0, y0, x1, y1;
+    // Drawn past the area it names, which holds it to that area.
+    bool overreaching;
+  };
+  struct Frame {
+    float ox, oy;
+    std::vector<Drawing> drawings;
+    bool drawnToItsEnd;
+  };
+
+  void SetUp() override {
+    GameTest::SetUp();
+    picture = create_bitmap(480, 360);
+    for (int y = 0; y < 360; ++y)
+      for (int x = 0; x < 480; ++x)
+        putpixel(picture, x, y, makecol(x * 5 % 256, y * 3 % 256, (x ^ y) % 200));
+    expected = create_bitmap(480, 360);
+    ASSERT_TRUE(PrepareBackground(picture));
+  }
+  void TearDown() override {
+    PrepareBackground(game->backgroundImage);
+    destroy_bitmap(picture);
+    destroy_bitmap(expected);
+    GameTest::TearDown();
+  }
+  bool PrepareBackground(BITMAP* b) {
+    ::PrepareBackground(b, BackgroundCoversEveryFrame(b, &game->system));
+    return (PresentPartsInUse() & presentBackground) != 0;
+  }
+
+  int Colour(std::size_t i) const { return makecol(40 + 50 * (i % 4), 250 - 30 * (i % 7), 90); }
+
+  // The frame drawn as the game draws one, into the game's buffer.
+  void Draw(const Frame& f) {
+    DrawBackground(game->buffer, picture, &game->system, f.ox, f.oy);
+    for (std::size_t i = 0; i < f.drawings.size(); ++i) {
+      const Drawing& d = f.drawings[i];
+      int reach = d.overreaching ? 5 : 0;
+      if (DrawingWithin(game->buffer, d.x0, d.y0, d.x1, d.y1))
+        rectfill(game->buffer, d.x0 - reach, d.y0 - reach, d.x1 + reach, d.y1 + reach, Colour(i));
+    }
+    if (!f.drawnToItsEnd) return;
+    FrameDrawn(game->buffer);
+    int cl, ct, cr, cb;
+    get_clip_rect(game->buffer, &cl, &ct, &cr, &cb);
+    EXPECT_TRUE(cl == 0 && ct == 0 && cr == 479 && cb == 359) << "the whole frame drawable again";
+  }
+
+  // The same frame from nothing: every tile, then the drawings in their areas.
+  void DrawWhole(const Frame& f) {
+    clear_bitmap(expected);
+    for (int row = -1; row <= 1; ++row)
+      for (int col = -1; col <= 1; ++col)
+        blit(picture, expected, 0, 0, static_cast<int>(col * 480 - static_cast<double>(f.ox)),
+             static_cast<int>(row * 360 - static_cast<double>(f.oy)), 480, 360);
+    for (std::size_t i = 0; i < f.drawings.size(); ++i) {
+      const Drawing& d = f.drawings[i];
+      rectfill(expected, d.x0, d.y0, d.x1, d.y1, Colour(i));
+    }
+  }
+
+  BITMAP* picture = nullptr;
+  BITMAP* expected = nullptr;
+};
+
+TEST_F(FrameOverFrameTest, EveryFrameIsTheFrameDrawnWhole) {
+  const std::vector<Drawing> ships = {
+      {100, 50, 187, 137, false}, {300, 200, 387, 287, false}, {0, 0, 60, 7, false}};
+  const std::vector<Drawing> moved = {
+      {104, 52, 191, 139, false}, {290, 210, 377, 297, false}, {0, 0, 60, 7, false}};
+  std::vector<Drawing> many;
+  for (int i = 0; i < 60; ++i) many.push_back({i * 7, i * 5, i * 7 + 4, i * 5 + 4, false});
+  const struct {
+    const char* name;
+    std::vector<Frame> frames;
+    // Between the first frame and the next, a pixel written through the library.
+    bool writtenBetween;
+    // The last frame's tiles drawn again only where the frame before drew:
+    // a row that neither drew on is not one the changes look at.
+    bool onlyWhereDrawn;
+  } cases[] = {
+      {"the camera still, the ships moved",
+       {{-247.5f, -10.5f, ships, true}, {-247.5f, -10.5f, moved, true}},
+       false,
+       true},
+      {"the camera still, the ships gone",
+       {{-247.5f, -10.5f, ships, true}, {-247.5f, -10.5f, {}, true}},
+       false,
+       true},
+      {"the camera moved by a pixel",
+       {{-247.5f, -10.5f, ships, true}, {-246.5f, -10.5f, moved, true}},
+       false,
+       false},
+      {"the camera moved within a pixel",
+       {{-247.5f, -10.5f, ships, true}, {-247.25f, -10.75f, moved, true}},
+       false,
+       true},
+      {"a pixel written between",
+       {{-247.5f, -10.5f, ships, true}, {-247.5f, -10.5f, moved, true}},
+       true,
+       false},
+      {"a frame not drawn to its end",
+       {{-247.5f, -10.5f, ships, false}, {-247.5f, -10.5f, moved, true}},
+       true,
+       false},
+      {"more drawings than are kept", {{3, 4, many, true}, {3, 4, ships, true}}, false, false},
+      {"drawings past the frame's edges",
+       {{3,
+         4,
+         {{-50, -50, 10, 10, false}, {470, 350, 600, 500, false}, {-90, 100, -1, 200, false}},
+         true},
+        {3, 4, moved, true}},
+       false,
+       true},
+      {"a drawing held to the area it names",
+       {{-247.5f, -10.5f, {{200, 100, 250, 150, true}}, true},
+        {-247.5f, -10.5f, {}, true},
+        {-247.5f, -10.5f, ships, true}},
+       false,
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(PrepareBackground(picture));
+    for (std::size_t n = 0; n < c.frames.size(); ++n) {
+      if (n == 1 && c.writtenBetween) putpixel(game->buffer, 470, 350, makecol(255, 255, 255));
+      // What the changes of this frame may be held to, from the frame before.
+      BITMAP* before = create_bitmap(480, 360);
+      blit(game->buffer, before, 0, 0, 0, 0, 480, 360);
+      present::NoteFramePresented(game->buffer);
+      Draw(c.frames[n]);
+      DrawWhole(c.frames[n]);
+      int differing = 0, outsideTheRowsDrawn = 0;
+      const present::Span* drawn = present::RowsDrawnSincePresented(game->buffer);
+      for (int y = 0; y < 360; ++y)
+        for (int x = 0; x < 480; ++x) {
+          differing += Pixel(x, y) != getpixel(expected, x, y);
+          bool changed = getpixel(before, x, y) != Pixel(x, y);
+          outsideTheRowsDrawn += changed && drawn && (x < drawn[y].x0 || x >= drawn[y].x1);
+        }
+      destroy_bitmap(before);
+      EXPECT_EQ(differing, 0) << "frame " << n;
+      EXPECT_EQ(outsideTheRowsDrawn, 0) << "changed pixels of frame " << n << " not marked drawn";
+      if (n + 1 == c.frames.size()) {
+        bool onlyThere = drawn && drawn[340].x0 >= drawn[340].x1;
+        EXPECT_EQ(onlyThere, c.onlyWhereDrawn);
+      }
+    }
+  }
+}
 
 TEST_F(PlayerTest, TheFrameShowsTheShipOverTheBackground) {
   Ticks(1);

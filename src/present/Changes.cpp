@@ -15,10 +15,12 @@
 // sees (bench/RESULTS.md, "Only what changed").
 namespace {
 
-constexpr int maxW = 480;
-constexpr int maxH = 360;
-// The last frame presented, as the server has it where `known`.
+constexpr int maxW = present::maxFrameW;
+constexpr int maxH = present::maxFrameH;
+// The last frame presented, as the server has it where `known`, and the
+// buffer it was presented from.
 std::uint16_t shownFrame[maxW * maxH];
+const BITMAP* shownFrom = nullptr;
 bool tracking = false;
 bool known = false;
 // About what one more request costs beside sending pixels, in pixels: an area
@@ -65,12 +67,10 @@ bool Difference(const std::uint16_t* a, const std::uint16_t* b, int n, int* x0, 
   return true;
 }
 
-#ifdef ALLEGRO_NO_ASM
 // Every drawing on the screen through the library, the library's own copy of a
 // frame as much as anyone's clear_to_color, selects the lines it writes here:
 // the server's picture is then no longer the last frame the game presented.
-using LineSelector = std::uintptr_t (*)(BITMAP*, int);
-LineSelector libraryWriteLine = nullptr;
+present::LineSelector libraryWriteLine = nullptr;
 
 std::uintptr_t WriteLineWatched(BITMAP* bmp, int line) {
   known = false;
@@ -78,18 +78,8 @@ std::uintptr_t WriteLineWatched(BITMAP* bmp, int line) {
 }
 
 bool WatchScreen() {
-  if (!screen) return false;
-  auto current = reinterpret_cast<LineSelector>(screen->write_bank);
-  if (current != WriteLineWatched) {
-    libraryWriteLine = current;
-    screen->write_bank = reinterpret_cast<void*>(WriteLineWatched);
-  }
-  return true;
+  return screen && present::WatchLines(screen, WriteLineWatched, &libraryWriteLine);
 }
-#else
-// Where the library switches lines in assembly, its drawing cannot be watched.
-bool WatchScreen() { return false; }
-#endif
 
 }  // namespace
 
@@ -108,14 +98,24 @@ int present::ChangedAreas(BITMAP* buffer, Area* areas) {
   if (!known) {
     for (int y = 0; y < frameH; ++y) std::memcpy(shownFrame + y * w, buffer->line[y], w * 2);
     known = true;
+    shownFrom = buffer;
+    present::NoteFramePresented(buffer);
     return 1;
   }
+  // Only where the frame was drawn on since, where the tiles' drawing says.
+  const present::Span* drawn =
+      shownFrom == buffer ? present::RowsDrawnSincePresented(buffer) : nullptr;
   int count = 0;
   for (int y = 0; y < frameH; ++y) {
+    int from = drawn ? std::max(drawn[y].x0, 0) : 0;
+    int to = drawn ? std::min(drawn[y].x1, w) : w;
+    if (from >= to) continue;
     const auto* now = reinterpret_cast<const std::uint16_t*>(buffer->line[y]);
     std::uint16_t* shown = shownFrame + y * w;
     int x0, x1;
-    if (!Difference(now, shown, w, &x0, &x1)) continue;
+    if (!Difference(now + from, shown + from, to - from, &x0, &x1)) continue;
+    x0 += from;
+    x1 += from;
     std::memcpy(shown + x0, now + x0, (x1 - x0) * 2);
     // Whole runs of sixteen, which the conversion takes at a time; the
     // unchanged pixels that come with them are the server's already.
@@ -135,5 +135,7 @@ int present::ChangedAreas(BITMAP* buffer, Area* areas) {
     }
     areas[count++] = {x0, y, x1 - x0, 1};
   }
+  shownFrom = buffer;
+  present::NoteFramePresented(buffer);
   return count;
 }

@@ -19,6 +19,17 @@
 
 namespace present {
 
+// The largest frame whose changes the game follows: the game's own.
+constexpr int maxFrameW = 480;
+constexpr int maxFrameH = 360;
+
+// Every drawing through the library, where it switches lines in C, selects
+// each line it writes by the bitmap's write_bank: watcher is put in front of
+// bmp's, which *library keeps for it to call (the last one watched). False
+// where the library switches lines in assembly.
+using LineSelector = std::uintptr_t (*)(BITMAP*, int);
+bool WatchLines(BITMAP* bmp, LineSelector watcher, LineSelector* library);
+
 // The game's frame size and where it goes on the screen, set at each mode.
 extern Placement placement;
 extern int frameW;
@@ -86,5 +97,13 @@ void LeaveSpritesToLibrary(bool library);
 // the prepared one is drawn so, so that the clear after it can go.
 bool PrepareTiles(BITMAP* background);
 bool BackgroundCoversFrame();
+// Where each row of buffer may differ from the frame last presented from it,
+// by what was drawn on it since: the pixels [x0, x1), none where x0 >= x1
+// (null: anywhere in any row); and that frame presented.
+struct Span {
+  int x0, x1;
+};
+const Span* RowsDrawnSincePresented(const BITMAP* buffer);
+void NoteFramePresented(const BITMAP* buffer);
 
 }  // namespace present

@@ -25,6 +25,19 @@ void Advance(timespec& t, long ns) {
   t.tv_nsec %= 1'000'000'000;
 }
 
+bool WatchLines(BITMAP* bmp, LineSelector watcher, LineSelector* library) {
+#ifdef ALLEGRO_NO_ASM
+  auto current = reinterpret_cast<LineSelector>(bmp->write_bank);
+  if (current == watcher) return true;
+  *library = current;
+  bmp->write_bank = reinterpret_cast<void*>(watcher);
+  return true;
+#else
+  (void)bmp, (void)watcher, (void)library;
+  return false;
+#endif
+}
+
 }  // namespace present
 
 namespace {
