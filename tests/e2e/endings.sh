@@ -60,7 +60,8 @@ ended_as() {
   wait "$reaper_pid"
   local got
   got=$(cat "$game_dir/end")
-  [ "$got" = "$1" ] || fail "$2: ended by $got, wanted $1: $(cat "$game_dir/stderr.txt")"
+  [ "$got" = "$1" ] || [ "$got" = "${also:-}" ] ||
+    fail "$2: ended by $got, wanted $1: $(cat "$game_dir/stderr.txt")"
   # The X server lets go of the segment as it sees the connection close,
   # which under load can take it a while; one not marked for removal would
   # stay for good.
@@ -80,7 +81,24 @@ ended_as() {
 # ends, and whether its report of the ticks (printed after the loop) shows an
 # orderly end. Each signal 20 times, each at a random moment of play.
 close_request() { "$WM" close "$window"; }
-signal_pair() { kill -s INT "$game_pid"; sleep 0.002; kill -s TERM "$game_pid"; }
+# The second signal is meant to come before the game acts on the first; where
+# the machine was too busy to send it within 5 ms, the game may rightly be in
+# its shutdown already, and then ends by it at once.
+# The 2 ms are waited for by bash itself, on a pipe nobody writes, not by a
+# sleep process, whose start alone can take longer.
+mkfifo "$e2e_dir/never"
+exec {never}<>"$e2e_dir/never"
+signal_pair() {
+  local from=$EPOCHREALTIME _
+  kill -s INT "$game_pid"
+  read -r -t 0.002 -u "$never" _
+  kill -s TERM "$game_pid"
+  if awk -v a="$from" -v b="$EPOCHREALTIME" 'BEGIN { exit !(b - a > 0.005) }'; then
+    also="signal 15"
+    late_pairs=$((late_pairs + 1))
+  fi
+}
+late_pairs=0
 destroy_window() { xdotool windowclose "$window"; }
 export SUBWAVE_STATS=0
 while IFS='|' read -r what runs action end orderly; do
@@ -88,10 +106,12 @@ while IFS='|' read -r what runs action end orderly; do
     start_reaped
     sleep "$(awk -v r="$RANDOM" 'BEGIN { printf "%.3f", 0.3 + r / 32767 * 1.2 }')"
     ending_at=$(now)
+    also=""
     eval "$action"
     ended_as "$end" "$what, run $run"
     slowest=$(awk -v a="${slowest:-0}" -v b="$took" 'BEGIN { print (b > a ? b : a) }')
-    if [ "$orderly" = yes ]; then
+    # (A signal that came during the shutdown ends it before its report.)
+    if [ "$orderly" = yes ] && [ "$(cat "$game_dir/end")" = "$end" ]; then
       grep -q "ticks run" "$game_dir/stderr.txt" || fail "$what, run $run: no orderly end: $(cat "$game_dir/stderr.txt")"
     fi
     if [ "$what" = "the window destroyed" ]; then
@@ -101,6 +121,9 @@ while IFS='|' read -r what runs action end orderly; do
     rm -rf "$game_dir"
   done
   echo "ok: $what: $end, $runs runs, each within $slowest s, nothing left behind"
+  if [ "$action" = signal_pair ] && [ "$late_pairs" -gt 0 ]; then
+    echo "note: $late_pairs of those pairs took over 5 ms to send; they could end by SIGTERM"
+  fi
   slowest=0
 done <<'EOF'
 the close button|1|close_request|exit 0|yes
