@@ -5,6 +5,7 @@
 #include <allegro.h>
 #ifdef ALLEGRO_WITH_XWINDOWS
 #include <pthread.h>
+#include <signal.h>
 #include <xalleg.h>
 
 #include <cerrno>
@@ -98,11 +99,18 @@ void StartModeWatch() {
   pthread_attr_init(&attributes);
   pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
   pthread_attr_setstacksize(&attributes, 64 * 1024);
+  // Every signal goes to the game's main thread, as from the library's
+  // threads: blocked before the watch starts, so that none lands on it, and
+  // two quit signals together cannot be handled at once on two threads.
+  sigset_t all, before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &before);
   pthread_t thread;
   if (pthread_create(&thread, &attributes, Watch, nullptr) != 0) {
     XCloseDisplay(watchDisplay);
     watchDisplay = nullptr;
   }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
   pthread_attr_destroy(&attributes);
 }
 

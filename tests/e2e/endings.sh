@@ -60,8 +60,7 @@ ended_as() {
   wait "$reaper_pid"
   local got
   got=$(cat "$game_dir/end")
-  [ "$got" = "$1" ] || [ "$got" = "${also:-}" ] ||
-    fail "$2: ended by $got, wanted $1: $(cat "$game_dir/stderr.txt")"
+  [ "$got" = "$1" ] || fail "$2: ended by $got, wanted $1: $(cat "$game_dir/stderr.txt")"
   # The X server lets go of the segment as it sees the connection close,
   # which under load can take it a while; one not marked for removal would
   # stay for good.
@@ -81,24 +80,17 @@ ended_as() {
 # ends, and whether its report of the ticks (printed after the loop) shows an
 # orderly end. Each signal 20 times, each at a random moment of play.
 close_request() { "$WM" close "$window"; }
-# The second signal is meant to come before the game acts on the first; where
-# the machine was too busy to send it within 5 ms, the game may rightly be in
-# its shutdown already, and then ends by it at once.
-# The 2 ms are waited for by bash itself, on a pipe nobody writes, not by a
-# sleep process, whose start alone can take longer.
-mkfifo "$e2e_dir/never"
-exec {never}<>"$e2e_dir/never"
+# Two quit signals before the game can act on either: sent while it is
+# stopped, they reach it together as it goes on, SIGINT first as the lower
+# number, and are one request, which ends it by SIGINT. (Sent a moment apart
+# to a running game, the second may rightly come during the shutdown and end
+# it by SIGTERM: how long the moment is, only the machine's load says.)
 signal_pair() {
-  local from=$EPOCHREALTIME _
+  kill -s STOP "$game_pid"
   kill -s INT "$game_pid"
-  read -r -t 0.002 -u "$never" _
   kill -s TERM "$game_pid"
-  if awk -v a="$from" -v b="$EPOCHREALTIME" 'BEGIN { exit !(b - a > 0.005) }'; then
-    also="signal 15"
-    late_pairs=$((late_pairs + 1))
-  fi
+  kill -s CONT "$game_pid"
 }
-late_pairs=0
 destroy_window() { xdotool windowclose "$window"; }
 export SUBWAVE_STATS=0
 while IFS='|' read -r what runs action end orderly; do
@@ -106,12 +98,10 @@ while IFS='|' read -r what runs action end orderly; do
     start_reaped
     sleep "$(awk -v r="$RANDOM" 'BEGIN { printf "%.3f", 0.3 + r / 32767 * 1.2 }')"
     ending_at=$(now)
-    also=""
     eval "$action"
     ended_as "$end" "$what, run $run"
     slowest=$(awk -v a="${slowest:-0}" -v b="$took" 'BEGIN { print (b > a ? b : a) }')
-    # (A signal that came during the shutdown ends it before its report.)
-    if [ "$orderly" = yes ] && [ "$(cat "$game_dir/end")" = "$end" ]; then
+    if [ "$orderly" = yes ]; then
       grep -q "ticks run" "$game_dir/stderr.txt" || fail "$what, run $run: no orderly end: $(cat "$game_dir/stderr.txt")"
     fi
     if [ "$what" = "the window destroyed" ]; then
@@ -121,9 +111,6 @@ while IFS='|' read -r what runs action end orderly; do
     rm -rf "$game_dir"
   done
   echo "ok: $what: $end, $runs runs, each within $slowest s, nothing left behind"
-  if [ "$action" = signal_pair ] && [ "$late_pairs" -gt 0 ]; then
-    echo "note: $late_pairs of those pairs took over 5 ms to send; they could end by SIGTERM"
-  fi
   slowest=0
 done <<'EOF'
 the close button|1|close_request|exit 0|yes
@@ -131,7 +118,7 @@ SIGINT|20|kill -s INT "$game_pid"|signal 2|yes
 SIGTERM|20|kill -s TERM "$game_pid"|signal 15|yes
 SIGHUP|20|kill -s HUP "$game_pid"|signal 1|yes
 SIGQUIT|20|kill -s QUIT "$game_pid"|signal 3|yes
-SIGINT and SIGTERM 2 ms apart|20|signal_pair|signal 2|yes
+SIGINT and SIGTERM together|20|signal_pair|signal 2|yes
 SIGKILL|3|kill -s KILL "$game_pid"|signal 9|no
 the window destroyed|3|destroy_window|exit 1|yes
 EOF
