@@ -2,7 +2,6 @@
 // has no see-through pixel, and, while they stand where they stood, only where
 // the last frame drew over them.
 #include <algorithm>
-#include <cstdlib>
 
 #include "Parts.h"
 
