@@ -8,7 +8,9 @@
 #include <cstring>
 #include <string>
 
-#include "Game.h"
+#include "Frame.h"
+#include "Loading.h"
+#include "Loop.h"
 #include "Present.h"
 
 namespace {
@@ -42,7 +44,7 @@ void Tick(benchmark::State& state, bool playing) {
   FreshWave();
   int ticks = 0;
   for (auto _ : state) {
-    RunTick(*game);
+    PlayTick(*game);
     if (++ticks == 400) {
       state.PauseTiming();
       FreshWave();
@@ -66,7 +68,7 @@ BENCHMARK(BM_TickFiringAndSteering);
 void BM_ComposeFrame(benchmark::State& state) {
   ReleaseAllKeys();
   FreshWave();
-  for (int i = 0; i < 400; ++i) RunTick(*game);
+  for (int i = 0; i < 400; ++i) PlayTick(*game);
   for (auto _ : state) ComposeFrame(*game);
   benchmark::DoNotOptimize(game->buffer->line[0][0]);
 }
@@ -92,7 +94,7 @@ void Present(benchmark::State& state, bool fullScreen) {
   }
   ReleaseAllKeys();
   FreshWave();
-  for (int i = 0; i < 400; ++i) RunTick(*game);
+  for (int i = 0; i < 400; ++i) PlayTick(*game);
   ComposeFrame(*game);
   for (auto _ : state) {
     acquire_screen();

@@ -11,7 +11,8 @@
 #include "CommandLine.h"
 #include "Desktop.h"
 #include "Game.h"
-#include "Pause.h"
+#include "Loading.h"
+#include "Loop.h"
 #include "Present.h"
 
 namespace {

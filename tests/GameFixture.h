@@ -12,7 +12,9 @@
 #include <memory>
 #include <thread>
 
-#include "Game.h"
+#include "Frame.h"
+#include "Loading.h"
+#include "Loop.h"
 
 // While it lives, retraces come every 200 us instead of 70 times a second,
 // counted as the library's timer thread counts them, so that frames, which
@@ -67,7 +69,7 @@ class GameTest : public ::testing::Test {
   void Ticks(int n) {
     for (int i = 0; i < n; ++i) {
       counter = 1;
-      RunTick(*game);
+      PlayTick(*game);
     }
   }
 

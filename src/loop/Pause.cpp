@@ -1,5 +1,5 @@
-// The pause: the key, the continue after a stop, the loss of the keyboard
-// focus, and the paused pass that runs no tick.
+// The pause's requests: the key, the continue after a stop and the loss of
+// the keyboard focus.
 #include "Pause.h"
 
 #include <allegro.h>
@@ -9,8 +9,6 @@
 #include <signal.h>
 
 #include <atomic>
-
-#include "Game.h"
 
 namespace {
 
@@ -82,7 +80,7 @@ void InstallPauseRequests() {
 
 bool ContinuedAfterStop() { return continued.load(); }
 
-void PlayPass(Game& game, Pause& pause) {
+bool UpdatePause(Pause& pause, bool fullscreen) {
   bool pressed = key[KEY_P];
   bool toggled = (pressed && !pause.keyDown) | (pauseKeyPresses.exchange(0) > 0);
   pause.keyDown = pressed;
@@ -91,7 +89,7 @@ void PlayPass(Game& game, Pause& pause) {
   // In full screen the game holds the keyboard's grab, so every key is its
   // own wherever the focus is; and a window manager takes the focus away from
   // the window that F5 unmaps.
-  bool focusLost = focusOut.exchange(false) && !game.system.Fullscreen() && FocusElsewhere();
+  bool focusLost = focusOut.exchange(false) && !fullscreen && FocusElsewhere();
 
   bool was = pause.on;
   if (stopped || focusLost)
@@ -104,17 +102,5 @@ void PlayPass(Game& game, Pause& pause) {
     else
       midi_resume();
   }
-  if (!pause.on) {
-    // Going on: the counts of the paused time are not run in a burst.
-    if (was) counter.exchange(0);
-    RunPass(game);
-    return;
-  }
-
-  // Paused: the game stands where it was; the timer's counts, and the burst
-  // of them that the library's timer delivers after a stop, are dropped.
-  counter.exchange(0);
-  ReadWindowAndQuitKeys(game);
-  if (game.screenLost) return;
-  DrawFrame(game, "Paused");
+  return pause.on;
 }

@@ -3,8 +3,6 @@
 // losing the keyboard focus pause it too. While paused no tick runs.
 #pragma once
 
-struct Game;
-
 struct Pause {
   bool on = false;
   // P acts once per press (and so does Pause, counted as it comes in).
@@ -19,8 +17,9 @@ void InstallPauseRequests();
 // yet: the ticks that piled up during the stop are not to be run.
 bool ContinuedAfterStop();
 
-// One pass of the main loop. The pause key, a continue after a stop or a loss
-// of the keyboard focus pause or go on first. Playing, it is RunPass. Paused,
-// the timer's counts are dropped, the music stands, F5 and the quit keys still
-// act, and the frame shows the game as it stood with "Paused" over it.
-void PlayPass(Game& game, Pause& pause);
+// Takes in every pause request since the last pass and says whether this
+// pass is paused: P once per press, Pause as its presses are counted, a
+// continue after a stop and the keyboard focus gone to another window (in the
+// window only: in full screen the game holds the keyboard). The tune stands
+// while paused.
+bool UpdatePause(Pause& pause, bool fullscreen);

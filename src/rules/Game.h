@@ -1,5 +1,5 @@
-// The game state that main owns for the whole run, and the steps over it:
-// start-up, one tick, one frame, one pass of the main loop, shutdown.
+// The game state that main owns for the whole run, and the rules over it: one
+// tick, the hit tests, the camera offset.
 #pragma once
 
 #include <atomic>
@@ -7,6 +7,7 @@
 
 #include "Bullet.h"
 #include "Hobo.h"
+#include "Input.h"
 #include "Roster.h"
 #include "System.h"
 
@@ -58,33 +59,13 @@ struct Game {
   bool screenLost = false;
 };
 
-// Everything from the quit flag to the music; returns what failed, or "".
-std::string StartUp(Game& game);
-// The first steps of a tick: F5, and the quit keys and requests. A paused
-// pass reads them too.
-void ReadWindowAndQuitKeys(Game& game);
-// One logic tick.
-void RunTick(Game& game);
-// The picture of the game, into the back buffer, with the caption written
-// over it in the middle when one is given.
-void ComposeFrame(Game& game, const char* caption = nullptr);
-// One frame: compose it, with its caption, and copy it to the screen.
-void DrawFrame(Game& game, const char* caption = nullptr);
-// The ticks that are due (at most maxTicksPerPass), then one frame.
-void RunPass(Game& game);
-// Releases what start-up loaded.
-void ShutDown(Game& game);
+// One logic tick, the steps after the window and quit keys, on the player's
+// controls as they stand for this tick.
+void RunTick(Game& game, const TickInput& input);
 
 // Box tests, edges included.
 bool Collision(const Hobo* ship, const Bullet* bullet);
 bool Collision(const Hobo* first, const Hobo* second);
 
-// The camera offset from the player's position, and the 3 x 3 tiled background.
+// The camera offset from the player's position.
 void UpdateOffset(float* offsetX, float* offsetY, const Hobo* player, const System* system);
-void DrawBackground(BITMAP* dest, BITMAP* background, const System* system, float offsetX,
-                    float offsetY);
-// Whether the tiles of this background cover the whole frame at every offset
-// the camera can take: the player stays inside the playfield, so the camera
-// never shows past the background's edge. Only then may the frame go without
-// the clear after it, as presenting does with a background it can blit.
-bool BackgroundCoversEveryFrame(const BITMAP* background, const System* system);

@@ -1,0 +1,23 @@
+// The main loop's pass: the ticks that are due, then one frame presented; the
+// pause decides first whether ticks run at all. Above the rules, the frame and
+// presenting, and called only by main and the tests.
+#pragma once
+
+#include "Game.h"
+#include "Pause.h"
+
+// The first steps of a tick: F5, and the quit keys and requests. A paused
+// pass reads them too.
+void ReadWindowAndQuitKeys(Game& game);
+// One whole tick: the window and quit keys, then the rules on the controls
+// held now.
+void PlayTick(Game& game);
+// One frame: compose it, with its caption, and copy it to the screen.
+void DrawFrame(Game& game, const char* caption = nullptr);
+// The ticks that are due (at most maxTicksPerPass), then one frame.
+void RunPass(Game& game);
+// One pass of the main loop. The pause key, a continue after a stop or a loss
+// of the keyboard focus pause or go on first. Playing, it is RunPass. Paused,
+// the timer's counts are dropped, the music stands, F5 and the quit keys still
+// act, and the frame shows the game as it stood with "Paused" over it.
+void PlayPass(Game& game, Pause& pause);
