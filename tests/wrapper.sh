@@ -1,6 +1,6 @@
-# shellcheck shell=bash
 # What the tests' wrappers (own-home.sh, xvfb-run.sh) share: a home of one's
 # own, and a command run so that a signal to the wrapper ends it too. Sourced.
+# shellcheck shell=bash
 
 # enter_own_home: points HOME, XDG_CACHE_HOME, XDG_CONFIG_HOME, XDG_DATA_HOME
 # and XDG_RUNTIME_DIR into one new folder, removed when the wrapper exits, so

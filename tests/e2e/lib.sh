@@ -3,6 +3,7 @@
 # directory, wait for its window, send keys, take screenshots, collect its exit.
 # Sourced by the end-to-end scripts; each script gets SUBWAVE (the binary) and
 # DATA (the generated data directory) in its environment.
+# shellcheck shell=bash disable=SC2153 # DATA is the environment's
 
 set -u
 
@@ -177,7 +178,8 @@ key_up() {
 ship_at() {
   local r
   r=$("$PROBE" ship "$1" "$2/icecream.bmp") || return 1
-  set -- $r
+  read -r -a r <<<"$r"
+  set -- "${r[@]}"
   echo "$1 $2"
 }
 
@@ -186,7 +188,8 @@ ship_at() {
 enemy_at() {
   local r
   r=$("$PROBE" enemy "$1" "$2/subscribers.bmp" "$3") || return 1
-  set -- $r
+  read -r -a r <<<"$r"
+  set -- "${r[@]}"
   [ "$5" -le 2 ] || return 1
   echo "$1 $2"
 }
@@ -196,7 +199,8 @@ enemy_at() {
 score_at() {
   local r
   r=$("$PROBE" score "$@") || return 1
-  set -- $r
+  read -r -a r <<<"$r"
+  set -- "${r[@]}"
   [ "$2" -le 2 ] || return 1
   echo "$1"
 }
