@@ -155,9 +155,15 @@ screen_changes() {
 }
 
 # last_report DIR: "TICKS SECONDS" of the game's latest tick report
-# (SUBWAVE_STATS) in DIR/stderr.txt.
+# (SUBWAVE_STATS) in DIR/stderr.txt, the ticks it ran by its own clock;
+# waits up to 5 s for its first report, and fails without one.
 last_report() {
-  grep '^subwave: .* ticks run' "$1/stderr.txt" | tail -1 | awk '{print $2, $10}'
+  local end=$((SECONDS + 5)) report
+  until report=$(grep '^subwave: .* ticks run' "$1/stderr.txt" 2>/dev/null | tail -1) && [ -n "$report" ]; do
+    [ $SECONDS -lt $end ] || return 1
+    sleep 0.05
+  done
+  awk '{print $2, $10}' <<<"$report"
 }
 
 # key_down KEY / key_up KEY: a key held across other work, such as Enter
