@@ -3,8 +3,9 @@
 # names what it installs and installs only what is missing, in one round after
 # refreshing the package lists, asks once at a terminal, finds the clang
 # runtime of the clang there is or will be, says what failed and where its log
-# is, and off Debian says what the build needs and goes on only when that is
-# there.
+# is, waits for another package manager's lock and names it, and off Debian
+# says what the build needs and goes on only when that is there; and
+# scripts/play with no display says so before it sets anything up.
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
 . "$root/scripts/packages.sh"
@@ -247,3 +248,41 @@ cmake -S "$root" -B "$work/build" -DSUBWAVE_TESTS=ON -DSUBWAVE_FUZZ_CXX=/bin/fal
 [ "$(grep -c "Fuzzers skipped" "$work/out")" = 1 ] || fail "no one line on the fuzzers being skipped"
 ctest --test-dir "$work/build" -N | grep -q "asset_fuzz" && fail "the fuzzers are still tests"
 echo "ok: without clang's fuzzer runtime, one line says the fuzzers are skipped, and they are"
+
+# scripts/play with no display: it says so at once, and sets up only when
+# asked, at a terminal; its set-up here is a stand-in that says it ran.
+mkdir -p "$work/play/scripts"
+cp "$root/scripts/play" "$work/play/scripts/"
+# shellcheck disable=SC2016 # the stand-in's own variables
+printf '#!/bin/sh\necho "setup $*" >>"$FAKE_LOG"\n' >"$work/play/scripts/setup"
+chmod +x "$work/play/scripts/setup"
+# play ANSWER ARGS...: scripts/play ARGS with no display, at a terminal that
+# answers ANSWER or at none for "-"; sets status, output in $work/out.
+play() {
+  local answer=$1
+  shift
+  : >"$work/log"
+  local cmd=("$(command -v env)" -u DISPLAY -u WAYLAND_DISPLAY FAKE_LOG="$work/log" "$work/play/scripts/play" "$@")
+  if [ "$answer" = - ]; then
+    "${cmd[@]}" </dev/null >"$work/out" 2>&1
+  else
+    printf '%s\n' "$answer" | script -qec "$(printf '%q ' "${cmd[@]}")" /dev/null >"$work/out" 2>&1
+  fi
+  status=$?
+}
+# ANSWER|WHAT|WHAT THE SET-UP RAN AS|WHAT IS SAID AS WELL
+while IFS='|' read -r answer what want said; do
+  play "$answer" --fullscreen
+  [ "$status" = 1 ] || fail "play with no display, $what: exit status $status"
+  grep -qF "no display to play on (DISPLAY and WAYLAND_DISPLAY are unset)" "$work/out" ||
+    fail "play with no display, $what: it does not say so"
+  grep -qF -- "$said" "$work/out" || fail "play with no display, $what: it does not say '$said'"
+  [ "$(cat "$work/log")" = "$want" ] || fail "play with no display, $what: the set-up ran as '$(cat "$work/log")'"
+done <<'CASES'
+-|no terminal||to set up and build it now without playing: scripts/setup play
+n|a terminal and no||Set up and build it now, to play later? [y/N]
+y|a terminal and yes|setup play|set up and built; scripts/play in a desktop session starts the game
+CASES
+play - --help
+[ "$(cat "$work/log")" = "setup play" ] || fail "play --help with no display did not go on to the game"
+echo "ok: play with no display says so at once, sets up only when asked, and --help needs none"
