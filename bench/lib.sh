@@ -4,6 +4,7 @@
 # after tests/e2e/lib.sh; the script declares the associative arrays pid, dir,
 # label and display (a program's own display, where it has one), the list
 # names, and results, the file of "NAME ROUND SHARE" lines.
+# shellcheck shell=bash disable=SC2154 # e2e_dir, names, label and results are the sourcing script's
 
 # No sound device for a silent program: a PulseAudio server that does not
 # exist and an ALSA without devices.
@@ -16,11 +17,11 @@ silent=(env PULSE_SERVER="unix:$e2e_dir/no-such-server" ALSA_CONFIG_PATH="$e2e_d
 # dir[NAME].
 launch() {
   local name=$1
-  dir[$name]=$2
+  dir["$name"]=$2
   shift 2
   (cd "${dir[$name]}" && HOME="${dir[$name]}" DISPLAY="${display[$name]:-$DISPLAY}" exec "$@" \
     >stdout.txt 2>stderr.txt) &
-  pid[$name]=$!
+  pid["$name"]=$!
 }
 
 # launch_alex4: the Debian game alex4 in a 640 x 480 window, which it opens by

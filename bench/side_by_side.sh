@@ -82,7 +82,7 @@ start_all() {
 # they have their size: the library makes each at 320 x 200 and resizes it to the mode
 # set. Ours are of class subwave, the Debian games' of the library's default class.
 windows() {
-  local w geometry
+  local w geometry WIDTH HEIGHT
   for w in $(xdotool search --class '^(subwave|allegro)$' 2>/dev/null); do
     geometry=$(xdotool getwindowgeometry --shell "$w" 2>/dev/null) || continue
     eval "$geometry"

@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
 # Runs one command against a private PulseAudio server whose null sink "cap" it
 # can play to (ALSA's default device goes there) and record from ("cap.monitor").
-# The server and its files are removed afterwards, however the command ends.
+# The server and its files, in a home of the run's own, are removed
+# afterwards, however the command ends.
 set -u
-dir=$(mktemp -d)
-export HOME=$dir PULSE_RUNTIME_PATH=$dir/run PULSE_STATE_PATH=$dir/state XDG_CONFIG_HOME=$dir/config
+. "$(dirname "$0")/../wrapper.sh"
+own_home=""
+trap 'exit 130' INT
+trap 'exit 143' TERM
+[ -n "${SUBWAVE_OWN_HOME:-}" ] || enter_own_home
+dir=$SUBWAVE_OWN_HOME/pulse
+export PULSE_RUNTIME_PATH=$dir/run PULSE_STATE_PATH=$dir/state
 unset PULSE_SERVER PULSE_SINK PULSE_SOURCE
 mkdir -p "$PULSE_RUNTIME_PATH" "$PULSE_STATE_PATH"
 pulseaudio --daemonize=no --exit-idle-time=-1 -n --use-pid-file=no \
@@ -14,10 +20,9 @@ pulse=$!
 cleanup() {
   kill "$pulse" 2>/dev/null
   wait "$pulse" 2>/dev/null
-  rm -rf "$dir"
+  rm -rf "$dir" ${own_home:+"$own_home"}
 }
 trap cleanup EXIT
-trap 'exit 130' INT TERM
 for _ in $(seq 100); do
   pactl info >/dev/null 2>&1 && break
   kill -0 "$pulse" 2>/dev/null || break
@@ -28,4 +33,4 @@ if ! pactl info >/dev/null 2>&1; then
   cat "$dir/pulse.log" >&2
   exit 1
 fi
-"$@"
+run_command "$@"

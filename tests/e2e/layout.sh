@@ -1,6 +1,7 @@
 # The files of an installed Subwave, laid out as Debian lays out its games,
 # checked in an install tree. Sourced after lib.sh by the install and package
 # tests, which have BUILD, SOURCE, DATA and VERSION in their environment.
+# shellcheck shell=bash
 
 app_id=io.github.subwave.Subwave
 content_files="subscribers.bmp icecream.bmp space.bmp RPGMXP-Negative01.mid RPGM2k-dark6.wav RPGM2k-explode2.wav"
@@ -36,8 +37,9 @@ has_tool() {
 # the same for a plain install and TREE being PREFIX under a staging or
 # unpacked root otherwise. Checks the files, what they name and that the
 # desktop's, AppStream's and man's tools take them.
+# shellcheck disable=SC2154 # e2e_dir is lib.sh's, sourced first
 check_layout() {
-  local tree=$1 prefix=$2 f s icon cells opaque expected scale
+  local tree=$1 prefix=$2 f s icon cells opaque scale
   diff <(installed_files | sort) <(cd "$tree" && find . ! -type d | sed 's|^\./||' | sort) >"$e2e_dir/files.diff" ||
     fail "the installed files (< wanted, > installed): $(cat "$e2e_dir/files.diff")"
   for f in games/subwave lib/games/subwave/subwave; do

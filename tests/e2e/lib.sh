@@ -3,6 +3,7 @@
 # directory, wait for its window, send keys, take screenshots, collect its exit.
 # Sourced by the end-to-end scripts; each script gets SUBWAVE (the binary) and
 # DATA (the generated data directory) in its environment.
+# shellcheck shell=bash disable=SC2153 # DATA is the environment's
 
 set -u
 
@@ -154,9 +155,15 @@ screen_changes() {
 }
 
 # last_report DIR: "TICKS SECONDS" of the game's latest tick report
-# (SUBWAVE_STATS) in DIR/stderr.txt.
+# (SUBWAVE_STATS) in DIR/stderr.txt, the ticks it ran by its own clock;
+# waits up to 5 s for its first report, and fails without one.
 last_report() {
-  grep '^subwave: .* ticks run' "$1/stderr.txt" | tail -1 | awk '{print $2, $10}'
+  local end=$((SECONDS + 5)) report
+  until report=$(grep '^subwave: .* ticks run' "$1/stderr.txt" 2>/dev/null | tail -1) && [ -n "$report" ]; do
+    [ $SECONDS -lt $end ] || return 1
+    sleep 0.05
+  done
+  awk '{print $2, $10}' <<<"$report"
 }
 
 # key_down KEY / key_up KEY: a key held across other work, such as Enter
@@ -177,7 +184,8 @@ key_up() {
 ship_at() {
   local r
   r=$("$PROBE" ship "$1" "$2/icecream.bmp") || return 1
-  set -- $r
+  read -r -a r <<<"$r"
+  set -- "${r[@]}"
   echo "$1 $2"
 }
 
@@ -186,7 +194,8 @@ ship_at() {
 enemy_at() {
   local r
   r=$("$PROBE" enemy "$1" "$2/subscribers.bmp" "$3") || return 1
-  set -- $r
+  read -r -a r <<<"$r"
+  set -- "${r[@]}"
   [ "$5" -le 2 ] || return 1
   echo "$1 $2"
 }
@@ -196,7 +205,8 @@ enemy_at() {
 score_at() {
   local r
   r=$("$PROBE" score "$@") || return 1
-  set -- $r
+  read -r -a r <<<"$r"
+  set -- "${r[@]}"
   [ "$2" -le 2 ] || return 1
   echo "$1"
 }

@@ -35,7 +35,7 @@ play|2||subwave: extra operand 'play'\n$try
 xev -root -event substructure >"$e2e_dir/windows.txt" 2>/dev/null &
 helper_pids="$helper_pids $!"
 sleep 0.3
-cd "$e2e_dir"
+cd "$e2e_dir" || fail "cannot enter $e2e_dir"
 failed=0
 while IFS='|' read -r args want_status want_out want_err; do
   read -ra argv <<<"$args"
@@ -77,8 +77,8 @@ man_options=$(sed -n '/^\.SH OPTIONS/,/^\.SH /p' <<<"$page" | grep -E '^\.(B|BR|
   grep -oE '(^|[ "])--?[a-zA-Z][a-zA-Z-]*' | tr -d ' "' | sort -u)
 synopsis_options=$(sed -n '/^\.SH SYNOPSIS/,/^\.SH /p' <<<"$page" | grep -oE '(^|[ "[])--?[a-zA-Z][a-zA-Z-]*' | tr -d ' "[' | sort -u)
 [ -n "$help_options" ] && [ "$help_options" = "$man_options" ] && [ "$help_options" = "$synopsis_options" ] ||
-  fail "options: --help has $(echo $help_options), the manual page's OPTIONS $(echo $man_options), its SYNOPSIS $(echo $synopsis_options)"
-echo "ok: --help, the manual page's SYNOPSIS and its OPTIONS list the same options: $(echo $help_options)"
+  fail "options: --help has $(xargs <<<"$help_options"), the manual page's OPTIONS $(xargs <<<"$man_options"), its SYNOPSIS $(xargs <<<"$synopsis_options")"
+echo "ok: --help, the manual page's SYNOPSIS and its OPTIONS list the same options: $(xargs <<<"$help_options")"
 
 # window_state: the game window's size and map state, as "WxH State".
 window_state() {

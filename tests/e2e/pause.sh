@@ -161,14 +161,18 @@ echo "cd '$game_dir'; SUBWAVE_STATS=0.2 '$SUBWAVE' 2>stderr.txt & echo \$! >pid;
 wait_window subwave 10 >/dev/null || fail "no window at a terminal: $(tr -d '\r' <"$e2e_dir/terminal.txt")"
 game_pid=$(cat "$game_dir/pid")
 wait_ship "$game_dir" 5 >/dev/null || fail "no ship at a terminal"
-read -r ran1 _ <<<"$(last_report "$game_dir")"
 printf '\032' >&4
 sleep 2
 grep -q "^State:.*stopped" "/proc/$game_pid/status" || fail "Ctrl+Z did not stop the game: $(grep State "/proc/$game_pid/status")"
 echo fg >&4
 paused ctrl-z
-read -r ran2 _ <<<"$(last_report "$game_dir")"
-[ $((ran2 - ran1)) -le 60 ] || fail "after Ctrl+Z and fg, $((ran2 - ran1)) ticks ran"
+report=$(last_report "$game_dir") || fail "no tick report at a terminal"
+read -r ran2 s2 <<<"$report"
+# By the game's own counts, as for the stall: stopped for at least 2 s of its
+# s2, it has run at most (s2 - 2) * 90 ticks with the stop's dropped, and 180
+# more with them run; half a second over is allowed for the timer's jitter.
+awk -v r="$ran2" -v s="$s2" 'BEGIN { exit !(r <= (s - 2) * 90 + 45) }' ||
+  fail "after Ctrl+Z and fg the stop's ticks were run: $ran2 ticks in $s2 s, 2 of them stopped"
 press p
 moving ctrl-z
 press Escape
@@ -184,4 +188,4 @@ game_pid=""
 echo exit >&4
 exec 4>&-
 stop_helpers
-echo "ok: Ctrl+Z and fg at a terminal bring the game back paused ($ran1 ticks before, $ran2 after), P goes on"
+echo "ok: Ctrl+Z and fg at a terminal bring the game back paused ($ran2 ticks in $s2 s), P goes on"

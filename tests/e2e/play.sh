@@ -75,7 +75,7 @@ background_follows() {
   [ $x0 -gt $cx ] || x0=$((cx + 1))
   [ $y0 -gt $cy ] || y0=$((cy + 1))
   [ $y1 -lt $((cy + 359)) ] || y1=$((cy + 359))
-  read -r bx by share <<<"$("$PROBE" background "$1" "$d/space.bmp" $cx $cy $x0 $y0 $x1 $y1)"
+  read -r bx by share <<<"$("$PROBE" background "$1" "$d/space.bmp" "$cx" "$cy" "$x0" "$y0" "$x1" "$y1")"
   [ $((bx - cx)) -ge -1 ] && [ $((bx - cx)) -le 1 ] && [ $((by - cy)) -ge -1 ] && [ $((by - cy)) -le 1 ] ||
     fail "background tile at $bx $by with the ship at $2 $3"
   awk -v s="$share" 'BEGIN { exit !(s < 0.2) }' || fail "background differs in $share of its pixels"

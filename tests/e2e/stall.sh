@@ -27,7 +27,6 @@ export SUBWAVE_STATS=0.2
 start_game "$d"
 wait_window subwave 10 >/dev/null || fail "no game window"
 sleep 1
-before=$(last_report "$d")
 kill -STOP "$game_pid"
 sleep 5
 kill -CONT "$game_pid"
@@ -38,11 +37,16 @@ shot=$(snap stalled-b)
 changed=$(differing "$e2e_dir/stalled-a.ppm" "$shot")
 [ "$changed" = 0 ] || fail "after the stall the picture changed in $changed pixels: not paused"
 text_at "$shot" 240 180 centre yellow Paused || fail "after the stall no \"Paused\" shows"
-paused=$(last_report "$d")
-read -r ran0 _ <<<"$before"
-read -r ran1 s1 <<<"$paused"
-[ $((ran1 - ran0)) -le 30 ] || fail "the stall's ticks were run: $ran0 before it, $ran1 after it"
-echo "ok: stopped for 5 s and continued: paused, the stall's ticks dropped ($ran0 before, $ran1 after)"
+report=$(last_report "$d") || fail "no tick report"
+read -r ran1 s1 <<<"$report"
+# By the game's own counts: its clock has run s1 s since the timer started,
+# at least 5 of them stopped. With the stall's ticks dropped it has run at
+# most (s1 - 5) * 90 ticks, fewer by the time paused since; run, they would
+# add 450. Half a second over is allowed for the timer's own jitter, whatever
+# the load; no wall clock of the test's is compared.
+awk -v r="$ran1" -v s="$s1" 'BEGIN { exit !(r <= (s - 5) * 90 + 45) }' ||
+  fail "the stall's ticks were run: $ran1 ticks in $s1 s, 5 of them stopped"
+echo "ok: stopped for 5 s and continued: paused, the stall's ticks dropped ($ran1 ticks in $s1 s)"
 press p
 sleep 1
 snap going-a >/dev/null

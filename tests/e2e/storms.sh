@@ -18,8 +18,8 @@ map_storm() {
 
 # f5_with_maps: F5 six times, each with the window mapped from outside.
 f5_with_maps() {
-  local i
-  for i in 1 2 3 4 5 6; do
+  local _
+  for _ in 1 2 3 4 5 6; do
     map_storm "$window" 1
     press F5
     wait "$storm_pid"
@@ -28,9 +28,9 @@ f5_with_maps() {
 
 # key_storm: F5 and the steering keys pressed and let go in quick turns.
 key_storm() {
-  local i key
+  local key
   focus_game
-  for i in $(seq 40); do
+  for _ in $(seq 40); do
     for key in F5 Up F5 Left space; do
       xdotool keydown "$key" keyup "$key"
     done

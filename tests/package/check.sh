@@ -42,7 +42,7 @@ for lib in $needed; do
     [ -z "$pkg" ] || break
   done
   [ -n "$pkg" ] || fail "no package holds $lib ($path)"
-  tr ',|' '\n\n' <<<"$depends" | awk '{ print $1 }' | grep -qxF "$pkg" ||
+  tr ',|' '\n' <<<"$depends" | awk '{ print $1 }' | grep -qxF "$pkg" ||
     fail "Depends lacks $pkg, which holds $lib ($path): $depends"
   echo "ok: $lib is $pkg's"
 done

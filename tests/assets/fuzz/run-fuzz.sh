@@ -39,7 +39,8 @@ seeds="$run/seeds"
 # Files as common tools write them; their own refusals are seeds as well.
 convert=$(command -v convert-im6.q16 || command -v convert || true)
 if [ "$format" = bitmap ] && [ -n "$convert" ]; then
-  source=$(ls "$seeds"/*.bmp | tail -n 1)
+  bitmaps=("$seeds"/*.bmp)
+  source=${bitmaps[-1]}
   "$convert" "$source" -type truecolor BMP3:"$seeds/im24.bmp"
   "$convert" "$source" -type palette -compress none BMP3:"$seeds/im8.bmp"
   "$convert" "$source" "$seeds/im-v5.bmp"
@@ -51,7 +52,7 @@ fi
 if [ -n "$data" ] && [ -d "$data" ]; then
   find "$data" -maxdepth 1 -name "*.$extension" -exec cp {} "$seeds/" \;
 fi
-echo "run-fuzz.sh: $(ls "$seeds" | wc -l) seeds for $format"
+echo "run-fuzz.sh: $(find "$seeds" -mindepth 1 -maxdepth 1 | wc -l) seeds for $format"
 
 # Leaks count as failures: Allegro leaks a sample for each extra "data" chunk.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=0
