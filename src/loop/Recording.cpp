@@ -163,6 +163,11 @@ Recorder::~Recorder() {
 }
 
 std::string Recorder::Open(const char* file) {
+  if (fd >= 0) close(fd);
+  fd = -1;
+  made = started = false;
+  error = 0;
+  ticks = pending = 0;
   path = file;
   // Looked at first, so that nothing that is not a plain file is opened for
   // writing: a FIFO would wait for a reader, a device take the game.
@@ -277,14 +282,19 @@ std::string Replay::Take(std::vector<unsigned char> data, const char* name) {
     case Verdict::good:
     case Verdict::cut:
       break;
-    case Verdict::format:
+    case Verdict::format: {
+      char reads[40];
+      if (oldestFormat == formatVersion)
+        std::snprintf(reads, sizeof reads, "format %u", formatVersion);
+      else
+        std::snprintf(reads, sizeof reads, "formats %u to %u", oldestFormat, formatVersion);
       std::snprintf(why, sizeof why,
                     h.format > formatVersion
-                        ? "is in recording format %u, of a later game; %s reads formats %u to %u"
-                        : "is in recording format %u, which %s no longer reads (it reads formats "
-                          "%u to %u)",
-                    h.format, game, oldestFormat, formatVersion);
+                        ? "is in recording format %u, of a later game; %s reads %s"
+                        : "is in recording format %u, which %s no longer reads (it reads %s)",
+                    h.format, game, reads);
       return Named(path, why);
+    }
     default:
       return Named(path, contents.why);
   }
@@ -463,6 +473,10 @@ int WriteError(int error) {
 }  // namespace
 
 int PrepareRecording(const char* record, const char* replayed, bool fast, unsigned* seed) {
+  recorder = nullptr;
+  replay = nullptr;
+  summarised = false;
+  sayError = 0;
   if (record) {
     static Recorder own;
     if (std::string refusal = own.Open(record); !refusal.empty()) return Refuse(refusal);

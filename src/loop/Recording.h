@@ -107,7 +107,8 @@ void Summary(SummaryLine& line, const char* what, uint32_t ticks, const Game& ga
 // main's side, around the window's life. Before the library starts: --record
 // opens its file, --replay plays its recording through without a screen and
 // gives the seed to play it from; returns -1 to go on, or the exit status: a
-// refusal said, or all of --fast done.
+// refusal said, or all of --fast done. With neither, the game is played as
+// it is, neither kept nor replayed.
 int PrepareRecording(const char* record, const char* replay, bool fast, unsigned* seed);
 // Once the game has started from seed: the recording's header; "" or the refusal.
 std::string StartRecording(const Game& game, unsigned seed);

@@ -191,15 +191,25 @@ Contents Read(const unsigned char* data, size_t size) {
   uint64_t lastDigest = c.header.start;
   char why[sizeof c.why];
   while (pos < size) {
-    // A chunk cut short is where a killed game stopped writing.
-    if (size - pos < chunkFrame) break;
+    // A chunk cut short is where a killed game stopped writing; only what
+    // the game writes can be cut, so its kind and length are checked first.
     const unsigned char* at = data + pos;
-    uint32_t length = Le32(at + 4);
-    if (length > maxPayload) {
-      std::snprintf(why, sizeof why, "the chunk at byte %zu is damaged (its length is wrong)", pos);
+    size_t left = size - pos;
+    bool isTicks = std::memcmp(at, tickTag, left < 4 ? left : 4) == 0;
+    bool isEnd = std::memcmp(at, endTag, left < 4 ? left : 4) == 0;
+    uint32_t length = left < 8 ? 0 : Le32(at + 4);
+    bool sized = left < 8 ||
+                 (isTicks && length >= TickPayload(1) &&
+                  length <= TickPayload(c.header.chunkTicks) &&
+                  (length - TickPayload(0)) % tickBytes == 0) ||
+                 (isEnd && length == endPayload);
+    if (!(isTicks || isEnd) || !sized || length > maxPayload) {
+      std::snprintf(why, sizeof why,
+                    "the chunk at byte %zu, after tick %u, is damaged (its kind or length is wrong)",
+                    pos, c.ticks);
       return Refused(c, Verdict::damaged, why);
     }
-    if (size - pos < chunkFrame + length) break;
+    if (left < chunkFrame + length) break;
     if (Crc32(at, 8 + length) != Le32(at + 8 + length)) {
       std::snprintf(why, sizeof why,
                     "the chunk at byte %zu, after tick %u, is damaged (its checksum is wrong)", pos,
@@ -219,10 +229,6 @@ Contents Read(const unsigned char* data, size_t size) {
       c.goodEnd = size;
       c.verdict = Verdict::good;
       return c;
-    }
-    if (std::memcmp(at, tickTag, 4) != 0 || length < TickPayload(1)) {
-      std::snprintf(why, sizeof why, "the chunk at byte %zu is of no kind this game knows", pos);
-      return Refused(c, Verdict::damaged, why);
     }
     uint32_t first = Le32(payload);
     uint16_t count = Le16(payload + 4);
