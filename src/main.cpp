@@ -44,7 +44,6 @@ int main(int argc, char** argv) {
   if (int status = PrepareRecording(options.record, options.replay, options.fast, &seed);
       status >= 0)
     return status;
-  std::srand(seed);
   // SUBWAVE_LIBRARY_PRESENTING=all (or a list of parts) presents frames the
   // library's own way, to compare pictures and to measure what each part saves.
   if (const char* parts = std::getenv("SUBWAVE_LIBRARY_PRESENTING"))
@@ -59,6 +58,10 @@ int main(int argc, char** argv) {
     return Refuse("cannot start: the game's clock could not be started");
 
   Game game(system);
+  // Sown right before the ships draw their heights: the library's start-up
+  // may draw from the generator too, and a replay, which has none, must find
+  // the same heights.
+  std::srand(seed);
   std::string failure = StartUp(game);
   if (!failure.empty()) {
     ShutDown(game);
