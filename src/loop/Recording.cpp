@@ -61,8 +61,7 @@ uint64_t StateDigest(const Game& game) { return StateDigest(game, EnemiesDigest(
 
 uint8_t InputByte(const TickInput& in) {
   return static_cast<uint8_t>((in.up ? up : 0) | (in.down ? down : 0) | (in.left ? left : 0) |
-                              (in.right ? right : 0) | (in.fire ? fire : 0) |
-                              (in.fast ? fast : 0));
+                              (in.right ? right : 0) | (in.fire ? fire : 0) | (in.fast ? fast : 0));
 }
 
 TickInput FromByte(uint8_t b) {
@@ -108,9 +107,9 @@ StateRecord RecordState(const Game& game) {
   StateRecord s;
   s.tick = static_cast<uint32_t>(game.gameTime);
   s.score = game.score;
-  s.flags = static_cast<uint8_t>((game.theEnd ? ended : 0) |
-                                 (game.player.Exists() ? playerAlive : 0) |
-                                 (game.bullet.Exists() ? shotFlying : 0));
+  s.flags =
+      static_cast<uint8_t>((game.theEnd ? ended : 0) | (game.player.Exists() ? playerAlive : 0) |
+                           (game.bullet.Exists() ? shotFlying : 0));
   s.playerX = game.player.X();
   s.playerY = game.player.Y();
   s.playerVX = game.player.VX();
@@ -413,7 +412,8 @@ void Replay::Differ(const Game& game, const StateRecord* recorded) {
                   here.cameraX, here.cameraY, r.cameraX, r.cameraY);
     part(text);
   }
-  if ((here.flags ^ r.flags) & ended) part(here.flags & ended ? "the end line shows" : "the end line does not show");
+  if ((here.flags ^ r.flags) & ended)
+    part(here.flags & ended ? "the end line shows" : "the end line does not show");
   if (!told) part("what differs is in the ships' speed limits or times of destruction");
 }
 
@@ -434,8 +434,8 @@ std::string PlayThrough(Replay& replay, Game& game) {
 }
 
 void Summary(SummaryLine& line, const char* what, uint32_t ticks, const Game& game) {
-  std::snprintf(line.text, sizeof line.text, "%s %u ticks: score %d, digest %016" PRIx64 "\n",
-                what, ticks, game.score, RecordState(game).digest);
+  std::snprintf(line.text, sizeof line.text, "%s %u ticks: score %d, digest %016" PRIx64 "\n", what,
+                ticks, game.score, RecordState(game).digest);
 }
 
 namespace {
@@ -505,8 +505,8 @@ int PrepareRecording(const char* record, const char* replayed, bool fast, unsign
 
 std::string StartRecording(const Game& game, unsigned seed) {
   if (recorder && !recorder->Start(game, seed, RulesDigest()))
-    return Named(recorder->Path(), std::string("cannot be written: ") +
-                                       std::strerror(recorder->Error()));
+    return Named(recorder->Path(),
+                 std::string("cannot be written: ") + std::strerror(recorder->Error()));
   if (replay) {
     replay->Rewind();
     if (!replay->Begin(game)) return replay->Failure();

@@ -18,7 +18,9 @@ uint16_t Le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1
 uint32_t Le32(const unsigned char* p) {
   return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
-uint64_t Le64(const unsigned char* p) { return Le32(p) | (static_cast<uint64_t>(Le32(p + 4)) << 32); }
+uint64_t Le64(const unsigned char* p) {
+  return Le32(p) | (static_cast<uint64_t>(Le32(p + 4)) << 32);
+}
 float LeF32(const unsigned char* p) {
   uint32_t bits = Le32(p);
   float v;
@@ -57,8 +59,8 @@ unsigned char* PutState(unsigned char* p, const StateRecord& s) {
   p = Put32(p, s.tick);
   p = Put32(p, static_cast<uint32_t>(s.score));
   *p++ = s.flags;
-  for (float f : {s.playerX, s.playerY, s.playerVX, s.playerVY, s.shotX, s.shotY, s.cameraX,
-                  s.cameraY})
+  for (float f :
+       {s.playerX, s.playerY, s.playerVX, s.playerVY, s.shotX, s.shotY, s.cameraX, s.cameraY})
     p = PutF32(p, f);
   p = Put16(p, s.enemiesAlive);
   p = Put64(p, s.enemies);
@@ -198,15 +200,16 @@ Contents Read(const unsigned char* data, size_t size) {
     bool isTicks = std::memcmp(at, tickTag, left < 4 ? left : 4) == 0;
     bool isEnd = std::memcmp(at, endTag, left < 4 ? left : 4) == 0;
     uint32_t length = left < 8 ? 0 : Le32(at + 4);
-    bool sized = left < 8 ||
-                 (isTicks && length >= TickPayload(1) &&
-                  length <= TickPayload(c.header.chunkTicks) &&
-                  (length - TickPayload(0)) % tickBytes == 0) ||
-                 (isEnd && length == endPayload);
+    bool sized =
+        left < 8 ||
+        (isTicks && length >= TickPayload(1) && length <= TickPayload(c.header.chunkTicks) &&
+         (length - TickPayload(0)) % tickBytes == 0) ||
+        (isEnd && length == endPayload);
     if (!(isTicks || isEnd) || !sized || length > maxPayload) {
-      std::snprintf(why, sizeof why,
-                    "the chunk at byte %zu, after tick %u, is damaged (its kind or length is wrong)",
-                    pos, c.ticks);
+      std::snprintf(
+          why, sizeof why,
+          "the chunk at byte %zu, after tick %u, is damaged (its kind or length is wrong)", pos,
+          c.ticks);
       return Refused(c, Verdict::damaged, why);
     }
     if (left < chunkFrame + length) break;
@@ -232,7 +235,8 @@ Contents Read(const unsigned char* data, size_t size) {
     }
     uint32_t first = Le32(payload);
     uint16_t count = Le16(payload + 4);
-    StateRecord state = GetState(payload + 6 + tickBytes * (length < TickPayload(count) ? 0 : count));
+    StateRecord state =
+        GetState(payload + 6 + tickBytes * (length < TickPayload(count) ? 0 : count));
     bool laidOut = count >= 1 && count <= c.header.chunkTicks && length == TickPayload(count) &&
                    lastCount == c.header.chunkTicks && first == c.ticks + 1 &&
                    state.tick == c.ticks + count;

@@ -105,8 +105,8 @@ TEST_F(RecordingTest, AChangedInputIsNamedAtItsTick) {
   // The first tick, a second's last and first, one inside, the very last.
   for (uint32_t tick : {1u, 90u, 91u, 200u, static_cast<uint32_t>(playedTicks)}) {
     std::vector<unsigned char> changed = *whole;
-    size_t chunk = headerBytes + (tick - 1) / ticksPerChunk *
-                                     (chunkFrame + TickPayload(ticksPerChunk));
+    size_t chunk =
+        headerBytes + (tick - 1) / ticksPerChunk * (chunkFrame + TickPayload(ticksPerChunk));
     changed[chunk + 8 + 6 + tickBytes * ((tick - 1) % ticksPerChunk)] ^= fast;
     SealChunk(changed.data() + chunk);
     std::string refusal = Replayed(changed);

@@ -25,11 +25,11 @@ struct Script {
 };
 
 inline const std::map<std::string, int> keyNames = {{"up", KEY_UP},       {"down", KEY_DOWN},
-                                             {"left", KEY_LEFT},   {"right", KEY_RIGHT},
-                                             {"w", KEY_W},         {"a", KEY_A},
-                                             {"s", KEY_S},         {"d", KEY_D},
-                                             {"space", KEY_SPACE}, {"rctrl", KEY_RCONTROL},
-                                             {"enter", KEY_ENTER}};
+                                                    {"left", KEY_LEFT},   {"right", KEY_RIGHT},
+                                                    {"w", KEY_W},         {"a", KEY_A},
+                                                    {"s", KEY_S},         {"d", KEY_D},
+                                                    {"space", KEY_SPACE}, {"rctrl", KEY_RCONTROL},
+                                                    {"enter", KEY_ENTER}};
 
 // "seed N" once, then "TICKS [KEY...] [# NOTE]" lines; blank and "#" lines are skipped.
 inline std::string ReadScript(const std::string& path, Script* script) {
