@@ -3,7 +3,7 @@
 # recorded, replayed in the window (the steering keys held change nothing,
 # the last frame stays) and with --fast without a display, each printing the
 # recording's own summary; and a recording cut by SIGKILL, which replays up
-# to its last whole second.
+# to its last whole second, as does one whose X server was lost.
 # shellcheck source-path=SCRIPTDIR source=lib.sh
 . "$(dirname "$0")/lib.sh"
 hold_display || fail "no X display"
@@ -69,6 +69,21 @@ wait_exit 5
 [ "$status" = 0 ] || fail "--replay: Esc gave $status: $(cat "$d/stderr.txt")"
 echo "ok: --replay in the window, Down held, prints the same summary and keeps its last frame"
 
+# replays_cut NAME FILE: the recording replays with --fast up to its last
+# whole second, at least one, and says where it was cut.
+replays_cut() {
+  local out status
+  out=$(env -u DISPLAY "$SUBWAVE" --replay "$2" --fast 2>"$e2e_dir/cut.err")
+  status=$?
+  [[ "$out" =~ ^replayed\ ([0-9]+)\ ticks: ]] || fail "$1: status $status, '$out': $(cat "$e2e_dir/cut.err")"
+  kept=${BASH_REMATCH[1]}
+  if ! { [ "$status" = 0 ] && [ "$kept" -ge 90 ] && [ $((kept % 90)) = 0 ]; }; then
+    fail "$1: status $status, $kept ticks"
+  fi
+  grep -qx "subwave: $2: the recording was cut short after tick $kept; replayed up to there" "$e2e_dir/cut.err" ||
+    fail "$1: standard error '$(cat "$e2e_dir/cut.err")'"
+}
+
 # Killed while recording: the file replays up to its last whole second.
 d=$(fresh_data)
 cut="$e2e_dir/cut.swr"
@@ -79,13 +94,19 @@ kill -9 "$game_pid"
 wait "$game_pid" 2>/dev/null
 game_pid=""
 key_up space
-out=$(env -u DISPLAY "$SUBWAVE" --replay "$cut" --fast 2>"$e2e_dir/cut.err")
-status=$?
-[[ "$out" =~ ^replayed\ ([0-9]+)\ ticks: ]] || fail "the killed recording: status $status, '$out': $(cat "$e2e_dir/cut.err")"
-kept=${BASH_REMATCH[1]}
-if ! { [ "$status" = 0 ] && [ "$kept" -ge 90 ] && [ $((kept % 90)) = 0 ]; }; then
-  fail "the killed recording: status $status, $kept ticks"
-fi
-grep -qx "subwave: $cut: the recording was cut short after tick $kept; replayed up to there" "$e2e_dir/cut.err" ||
-  fail "the killed recording: standard error '$(cat "$e2e_dir/cut.err")'"
+replays_cut "killed by SIGKILL" "$cut"
 echo "ok: a recording cut by SIGKILL replays its $kept ticks and says where it was cut"
+
+# The X server lost while recording, the last case since it takes this
+# script's display: the game stops at once with 1, from the library's
+# thread, and its recording replays up to its last whole second.
+d=$(fresh_data)
+lost="$e2e_dir/lost.swr"
+launch "$d" --record "$lost"
+hold Up 0.5
+sleep 2
+kill -KILL "$XVFB_PID"
+wait_exit 10
+[ "$status" = 1 ] || fail "the X server lost while recording: status $status: $(cat "$d/stderr.txt")"
+replays_cut "the X server lost" "$lost"
+echo "ok: the X server lost while recording: the game ends with 1, its recording replays its $kept ticks"
