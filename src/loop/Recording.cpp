@@ -166,7 +166,7 @@ std::string Recorder::Open(const char* file) {
   fd = -1;
   made = started = false;
   error = 0;
-  ticks = pending = 0;
+  ticks = kept = pending = 0;
   path = file;
   // Looked at first, so that nothing that is not a plain file is opened for
   // writing: a FIFO would wait for a reader, a device take the game.
@@ -214,6 +214,7 @@ bool Recorder::Start(const Game& game, uint32_t seed, uint64_t rules) {
 void Recorder::WriteChunk(const Game& game) {
   Write(out, PutTicks(out, ticks - pending + 1, pending, inputs, RecordState(game)));
   pending = 0;
+  if (error == 0) kept = ticks;
 }
 
 void Recorder::Tick(const Game& game, const TickInput& input) {
@@ -519,7 +520,7 @@ int FinishRecording(const Game& game) {
   if (recorder) {
     if (!recorder->Finish(game)) {
       std::fprintf(stderr, "subwave: %s: write error: %s; the recording stops after tick %u\n",
-                   recorder->Path().c_str(), std::strerror(recorder->Error()), recorder->Ticks());
+                   recorder->Path().c_str(), std::strerror(recorder->Error()), recorder->Kept());
       return 1;
     }
     SummaryLine line;

@@ -36,6 +36,8 @@ class Recorder {
 
   const std::string& Path() const { return path; }
   uint32_t Ticks() const { return ticks; }
+  // The ticks the file holds whole, up to the first failed write.
+  uint32_t Kept() const { return kept; }
   // The first write's error, or 0.
   int Error() const { return error; }
 
@@ -49,6 +51,7 @@ class Recorder {
   bool started = false;
   int error = 0;
   uint32_t ticks = 0;
+  uint32_t kept = 0;
   uint16_t pending = 0;
   unsigned char inputs[recording::tickBytes * recording::ticksPerChunk] = {};
   unsigned char out[recording::chunkFrame + recording::TickPayload(recording::ticksPerChunk) +
