@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Record and replay through the real window: a game played with xdotool and
-# recorded, replayed in the window (the steering keys held change nothing,
-# the last frame stays) and with --fast without a display, each printing the
-# recording's own summary; and a recording cut by SIGKILL, which replays up
-# to its last whole second, as does one whose X server was lost.
+# Record and replay through the real window: a game played with xdotool,
+# paused for a second, and recorded; replayed in the window (the steering
+# keys held change nothing, the last frame stays) and with --fast without a
+# display, each printing the recording's own summary; and a recording cut by
+# SIGKILL, which replays up to its last whole second, as does one whose X
+# server was lost.
 # shellcheck source-path=SCRIPTDIR source=lib.sh
 . "$(dirname "$0")/lib.sh"
 hold_display || fail "no X display"
@@ -20,12 +21,17 @@ launch() {
   wait_window subwave 10 >/dev/null || fail "$*: no window: $(cat "$d/stderr.txt")"
 }
 
-# A game with every control: fire, climb, the wave sped up, fire again.
+# A game with every control and a pause: fire, a second paused, climb, the
+# wave sped up, fire again.
 d=$(fresh_data)
 rec="$e2e_dir/game.swr"
+began=$(now)
 launch "$d" --record "$rec"
 sleep 1
 hold space 0.5
+press p
+sleep 1
+press p
 hold Up 0.3
 key_down Return
 sleep 1
@@ -34,14 +40,18 @@ hold Right 0.4
 hold space 0.5
 press Escape
 wait_exit 5
+played=$(awk -v a="$began" -v b="$(now)" 'BEGIN { print b - a }')
 [ "$status" = 0 ] || fail "--record: status $status: $(cat "$d/stderr.txt")"
 recorded=$(cat "$d/stdout.txt")
 [[ "$recorded" =~ ^recorded\ ([0-9]+)\ ticks:\ score\ -?[0-9]+,\ digest\ [0-9a-f]{16}$ ]] ||
   fail "--record printed '$recorded'"
 ticks=${BASH_REMATCH[1]}
-[ "$ticks" -gt 300 ] || fail "--record: only $ticks ticks in a game of over four seconds"
+[ "$ticks" -gt 300 ] || fail "--record: only $ticks ticks in a game of over four seconds of play"
+# The paused second's ticks never ran, so they are not in the recording.
+awk -v t="$ticks" -v s="$played" 'BEGIN { exit !(t < (s - 0.5) * 90) }' ||
+  fail "--record: $ticks ticks in $played s with a second paused"
 want="replayed ${recorded#recorded }"
-echo "ok: a game played through the window: $recorded"
+echo "ok: a game played through the window for $played s, a second paused: $recorded"
 
 if ! fast=$(env -u DISPLAY "$SUBWAVE" --replay "$rec" --fast 2>"$e2e_dir/fast.err") || [ "$fast" != "$want" ]; then
   fail "--fast: '$fast' ($(cat "$e2e_dir/fast.err")), wanted '$want'"
