@@ -4,7 +4,9 @@
 
 #include <getopt.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #ifndef SUBWAVE_VERSION
 #error "the build passes the game's version as SUBWAVE_VERSION"
@@ -13,10 +15,13 @@
 namespace {
 
 // Codes for the options that have no short form.
-enum { fullscreenOption = 256, windowOption };
+enum { fullscreenOption = 256, windowOption, recordOption, replayOption, fastOption };
 
 const option longOptions[] = {{"fullscreen", no_argument, nullptr, fullscreenOption},
                               {"window", no_argument, nullptr, windowOption},
+                              {"record", required_argument, nullptr, recordOption},
+                              {"replay", required_argument, nullptr, replayOption},
+                              {"fast", no_argument, nullptr, fastOption},
                               {"help", no_argument, nullptr, 'h'},
                               {"version", no_argument, nullptr, 'V'},
                               {nullptr, 0, nullptr, 0}};
@@ -26,11 +31,15 @@ const char usage[] =
     "Steer an ice-cream cone and shoot down a procession of enemies.\n"
     "\n"
     "Options:\n"
-    "      --fullscreen  start in full screen\n"
-    "      --window      start in the window (the default); of the two, the last\n"
-    "                    one given wins\n"
-    "  -h, --help        print this help and exit\n"
-    "  -V, --version     print the version and exit\n"
+    "      --fullscreen    start in full screen\n"
+    "      --window        start in the window (the default); of the two, the\n"
+    "                      last one given wins\n"
+    "      --record FILE   play, and write the game to FILE as it is played\n"
+    "      --replay FILE   play back the game recorded in FILE, in the window\n"
+    "      --fast          with --replay: play it through as fast as it goes,\n"
+    "                      with no window, and check it\n"
+    "  -h, --help          print this help and exit\n"
+    "  -V, --version       print the version and exit\n"
     "\n"
     "Keys:\n"
     "  Arrows, or W A S D    steer\n"
@@ -57,6 +66,16 @@ int Wrong(const char* before, const char* argument, const char* after = "") {
   return 2;
 }
 
+// The help and the version on standard output, with a failure to write them
+// said as GNU's tools say it.
+int Print(const char* text) {
+  errno = 0;
+  std::fputs(text, stdout);
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+  std::fprintf(stderr, "subwave: write error: %s\n", std::strerror(errno ? errno : EIO));
+  return 1;
+}
+
 const char* LongName(int code) {
   for (const option& o : longOptions)
     if (o.name && o.val == code) return o.name;
@@ -69,7 +88,8 @@ int ReadCommandLine(int argc, char** argv, Options& options) {
   // The messages are the game's own, named "subwave" whatever path started it.
   opterr = 0;
   int code;
-  while ((code = getopt_long(argc, argv, "hV", longOptions, nullptr)) != -1) {
+  // The leading ':' tells an option without its argument from an unknown one.
+  while ((code = getopt_long(argc, argv, ":hV", longOptions, nullptr)) != -1) {
     switch (code) {
       case fullscreenOption:
         options.fullscreen = true;
@@ -77,12 +97,24 @@ int ReadCommandLine(int argc, char** argv, Options& options) {
       case windowOption:
         options.fullscreen = false;
         break;
+      case recordOption:
+        options.record = optarg;
+        break;
+      case replayOption:
+        options.replay = optarg;
+        break;
+      case fastOption:
+        options.fast = true;
+        break;
       case 'h':
-        std::fputs(usage, stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
+        return Print(usage);
       case 'V':
-        std::fputs(version, stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
+        return Print(version);
+      case ':': {
+        char given[32];
+        std::snprintf(given, sizeof given, "--%s", LongName(optopt));
+        return Wrong("option ", given, " requires an argument");
+      }
       default: {
         // getopt_long leaves the option it could not take in optopt: 0 for a
         // long one it does not know, the code of one given an argument it
@@ -99,5 +131,8 @@ int ReadCommandLine(int argc, char** argv, Options& options) {
     }
   }
   if (optind < argc) return Wrong("extra operand ", argv[optind]);
+  if (options.fast && !options.replay) return Wrong("option ", "--fast", " needs --replay FILE");
+  if (options.record && options.replay)
+    return Wrong("options ", "--record", " and '--replay' cannot be given together");
   return -1;
 }

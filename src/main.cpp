@@ -14,6 +14,7 @@
 #include "Loading.h"
 #include "Loop.h"
 #include "Present.h"
+#include "Recording.h"
 
 namespace {
 
@@ -36,7 +37,13 @@ int main(int argc, char** argv) {
   // open no window.
   Options options;
   if (int status = ReadCommandLine(argc, argv, options); status >= 0) return status;
-  std::srand(static_cast<unsigned>(std::time(nullptr)));
+  // The seed of the ships' heights: a recording keeps it, a replay sows its own.
+  unsigned seed = static_cast<unsigned>(std::time(nullptr));
+  // --record opens its file and --replay plays its recording through without
+  // a screen before any window opens: a refusal, or all of --fast, ends here.
+  if (int status = PrepareRecording(options.record, options.replay, options.fast, &seed);
+      status >= 0)
+    return status;
   // SUBWAVE_LIBRARY_PRESENTING=all (or a list of parts) presents frames the
   // library's own way, to compare pictures and to measure what each part saves.
   if (const char* parts = std::getenv("SUBWAVE_LIBRARY_PRESENTING"))
@@ -51,10 +58,18 @@ int main(int argc, char** argv) {
     return Refuse("cannot start: the game's clock could not be started");
 
   Game game(system);
+  // Sown right before the ships draw their heights: the library's start-up
+  // may draw from the generator too, and a replay, which has none, must find
+  // the same heights.
+  std::srand(seed);
   std::string failure = StartUp(game);
   if (!failure.empty()) {
     ShutDown(game);
     return Refuse("cannot start: " + failure);
+  }
+  if (std::string refusal = StartRecording(game, seed); !refusal.empty()) {
+    ShutDown(game);
+    return Refuse(refusal);
   }
 
   // SUBWAVE_STATS set: the ticks run and due and the frames drawn since the
@@ -74,6 +89,8 @@ int main(int argc, char** argv) {
       nextStats += every;
     }
   }
+  // The recording's last ticks and its summary, or the replay's verdict.
+  const int taped = FinishRecording(game);
   // A signal from here on ends the process at once.
   BeginShutdown();
   if (stats) PrintStats(game, passes, SecondsSince(timerStart));
@@ -86,7 +103,7 @@ int main(int argc, char** argv) {
   // The game's own work is done; the library's shutdown, which can wait on a
   // lost window or a frozen sound server, gets half a second before the
   // process ends without it, with the same status.
-  if (!game.screenLost) EndWithin(0.5, lost ? 1 : 0, quitBy);
+  if (!game.screenLost) EndWithin(0.5, lost ? 1 : taped, quitBy);
   ShutDown(game);
   if (lost) return 1;
   if (game.screenLost)
@@ -96,6 +113,6 @@ int main(int argc, char** argv) {
     allegro_exit();
     EndBySignal(quitBy);
   }
-  return 0;
+  return taped;
 }
 END_OF_MAIN()

@@ -17,6 +17,8 @@
 #include "GameFixture.h"
 #include "Pause.h"
 #include "Present.h"
+#include "Recording.h"
+#include "TempDir.h"
 
 // The C library's own entry points, under the names it exports for wrappers.
 extern "C" {
@@ -316,6 +318,60 @@ TEST_F(AllocTest, PausingAndPausedPassesAllocateNothing) {
   EXPECT_GT(game->gameTime, 700);
   std::printf("music: %s; %d pauses, %d paused passes\n", midi_driver->ascii_name, pauses,
               pausedPasses);
+}
+
+// Recording a game and replaying it allocate nothing either: the writer's
+// and the reader's buffers are made before the loop, and the replay's
+// summary at its end goes out by write(2).
+TEST_F(AllocTest, RecordingAndReplayingAllocateNothing) {
+  mainThreadId = static_cast<pid_t>(syscall(SYS_gettid));
+  void* warm[depth];
+  backtrace(warm, depth);
+  TempDir dir;
+  const std::string path = dir.path + "/game.swr";
+  auto retraces = std::make_unique<FastRetraces>();
+  int score[2] = {0, 0};
+  double ticks[2] = {0, 0};
+  for (int round = 0; round < 2; ++round) {
+    // Recorded, then replayed with the keys left up: the steering is the file's.
+    unsigned seed = 4321;
+    ASSERT_EQ(round == 0 ? PrepareRecording(path.c_str(), nullptr, false, &seed)
+                         : PrepareRecording(nullptr, path.c_str(), false, &seed),
+              -1);
+    // A fresh game, as the program starts one.
+    ShutDown(*game);
+    game = std::make_unique<Game>(*system);
+    std::srand(seed);
+    ASSERT_EQ(StartUp(*game), "");
+    ASSERT_EQ(StartRecording(*game, seed), "");
+    ForgetSites();
+    counting = true;
+    for (int pass = 0; pass < 2000; ++pass) {
+      int phase = pass % 200;
+      ReleaseAllKeys();
+      if (round == 0) {
+        if (phase < 60) Hold(KEY_SPACE);
+        if (phase >= 60 && phase < 80) Hold(KEY_UP);
+        if (phase >= 150) Hold(KEY_ENTER);
+      }
+      counter = round == 0 ? 1 + (pass % 5 == 0) : 2;
+      RunPass(*game);
+    }
+    counting = false;
+    EXPECT_EQ(Calls(ours, true) + Calls(ours, false) + unrecorded, 0)
+        << (round ? "replaying" : "recording") << ": heap calls while the loop ran (and "
+        << unrecorded << " not traced): " << Report(ours);
+    EXPECT_EQ(FinishRecording(*game), 0);
+    score[round] = game->score;
+    ticks[round] = game->gameTime;
+  }
+  retraces.reset();
+  unsigned seed = 0;
+  PrepareRecording(nullptr, nullptr, false, &seed);
+  // The replay ran its 2,400 ticks and then stood, as the game it replays.
+  EXPECT_EQ(ticks[0], 2400);
+  EXPECT_EQ(ticks[1], ticks[0]);
+  EXPECT_EQ(score[1], score[0]);
 }
 
 }  // namespace

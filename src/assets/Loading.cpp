@@ -89,13 +89,7 @@ std::string StartUp(Game& game) {
   std::string failure = LoadPictures(game);
   if (failure.empty()) failure = LoadSounds(game);
   if (!failure.empty()) return failure;
-  game.score = 0;
-  game.gameTime = 0.0;
-  // The enemies were made empty with the game; the player takes the first
-  // random height, then each enemy takes the next one in order.
-  game.player.Setup(-1);
-  game.theEnd = false;
-  for (int i = 0; i < subscriberAmt; ++i) game.enemies[i].Setup(i);
+  StartGame(game);
   play_midi(game.music, 1);
   // The library has read the patch index and the patches by now.
   RemoveTemporaryPatchIndex();

@@ -6,6 +6,10 @@ class System {
  public:
   // Opens the window, or full screen when asked and the display allows it.
   explicit System(bool startFullscreen = false);
+  // No library and no screen: the rules alone, as a replay checked without a
+  // display plays them.
+  struct Screenless {};
+  explicit System(Screenless) : scrw(480), scrh(360), fullscreen(false) {}
   ~System();
   System(const System&) = delete;
   System& operator=(const System&) = delete;

@@ -7,6 +7,7 @@
 #include "Desktop.h"
 #include "Frame.h"
 #include "Present.h"
+#include "Recording.h"
 
 void ReadWindowAndQuitKeys(Game& game) {
   // Window or full screen, once per press of F5.
@@ -24,7 +25,15 @@ void ReadWindowAndQuitKeys(Game& game) {
 
 void PlayTick(Game& game) {
   ReadWindowAndQuitKeys(game);
-  RunTick(game, HeldControls());
+  TickInput input = HeldControls();
+  // A replay hands the rules its recorded input; once it is over the game
+  // stands on its last tick.
+  if (!ReplayedInput(&input)) {
+    counter.fetch_sub(1);
+    return;
+  }
+  RunTick(game, input);
+  KeepTick(game, input);
 }
 
 void DrawFrame(Game& game, const char* caption) {

@@ -18,13 +18,23 @@ void IncrementCounter() { counter.fetch_add(1); }
 
 namespace {
 
-constexpr float driftSpeed = 0.8f;
-constexpr float fastDriftSpeed = 10.0f;
-
-// Every sound plays once, at full volume, centred, at its own pitch.
-void PlaySound(SAMPLE* sound) { play_sample(sound, 255, 128, 1000, 0); }
+// Every sound plays once, at full volume, centred, at its own pitch; a game
+// checked without a screen has none.
+void PlaySound(SAMPLE* sound) {
+  if (sound) play_sample(sound, 255, 128, 1000, 0);
+}
 
 }  // namespace
+
+void StartGame(Game& game) {
+  game.score = 0;
+  game.gameTime = 0.0;
+  // The enemies were made empty with the game; the player takes the first
+  // random height, then each enemy takes the next one in order.
+  game.player.Setup(-1);
+  game.theEnd = false;
+  for (int i = 0; i < subscriberAmt; ++i) game.enemies[i].Setup(i);
+}
 
 void RunTick(Game& game, const TickInput& input) {
   Hobo& player = game.player;

@@ -27,6 +27,9 @@ constexpr int ticksPerSecond = 90;
 constexpr int maxTicksPerPass = 2 * ticksPerSecond;
 // Ticks from the player's destruction to its return.
 constexpr int respawnTicks = 50;
+// The wave's drift in pixels a tick, and while Enter is held.
+constexpr float driftSpeed = 0.8f;
+constexpr float fastDriftSpeed = 10.0f;
 
 struct Game {
   explicit Game(System& sys) : system(sys) {}
@@ -58,6 +61,10 @@ struct Game {
   // Set when no screen mode could be set any more: nothing may be drawn.
   bool screenLost = false;
 };
+
+// The game's start: no score, the clock at 0, the player and then each enemy
+// given its preset, each drawing its height from the random generator.
+void StartGame(Game& game);
 
 // One logic tick, the steps after the window and quit keys, on the player's
 // controls as they stand for this tick.

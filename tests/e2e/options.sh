@@ -29,7 +29,12 @@ play|2||subwave: extra operand 'play'\n$try
 --fullscreen two~words|2||subwave: extra operand 'two words'\n$try
 --window --|2||
 -- --help|2||subwave: extra operand '--help'\n$try
---bogus --help|2||subwave: unrecognized option '--bogus'\n$try"
+--bogus --help|2||subwave: unrecognized option '--bogus'\n$try
+--fast|2||subwave: option '--fast' needs --replay FILE\n$try
+--record a --replay b|2||subwave: options '--record' and '--replay' cannot be given together\n$try
+--record|2||subwave: option '--record' requires an argument\n$try
+--replay=missing.swr --fast|1||subwave: missing.swr: cannot be read: No such file or directory
+--replay missing.swr|1||subwave: missing.swr: cannot be read: No such file or directory"
 
 # A spy on the root window sees every window made on the display.
 xev -root -event substructure >"$e2e_dir/windows.txt" 2>/dev/null &
@@ -70,6 +75,14 @@ for k in "Arrows" "Space" "Enter" "P, or Pause" "F5" "Esc, F4"; do
   grep -qF -- "$k" <<<"$help" || fail "--help does not name the key $k"
 done
 "$SUBWAVE" --version | grep -q "zlib" || fail "--version names no licence"
+# Output that cannot be written is said, as GNU's tools say it.
+for args in --help --version; do
+  err=$("$SUBWAVE" "$args" 2>&1 >/dev/full)
+  status=$?
+  if [ "$status" != 1 ] || [ "$err" != "subwave: write error: No space left on device" ]; then
+    fail "$args >/dev/full: status $status, '$err'"
+  fi
+done
 # The options of --help are those of the manual page's SYNOPSIS and OPTIONS.
 help_options=$(sed -n '/^Options:/,/^$/p' <<<"$help" | grep -oE '(^|[ ,])--?[a-zA-Z][a-zA-Z-]*' | tr -d ' ,' | sort -u)
 page=$(sed 's/\\-/-/g' "$SOURCE/packaging/subwave.6.in")
