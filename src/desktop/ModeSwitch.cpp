@@ -25,10 +25,11 @@ constexpr long long nudgeNanoseconds = 100'000'000;
 pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
 // On the monotonic clock, which no change of the time of day moves.
 pthread_cond_t wake;
-// Guarded by lock: a switch under way, its deadline, the window it waits
-// for (the full-screen window or the managed one), and whether the watch
-// had to step in.
+// Guarded by lock: a switch under way, its number, its deadline, the window
+// it waits for (the full-screen window or the managed one), and whether the
+// watch had to step in.
 bool armed = false;
+unsigned long switchNumber = 0;
 bool fullscreenSwitch = false;
 bool nudged = false;
 timespec deadline{};
@@ -64,10 +65,13 @@ void* Watch(void*) {
     if (!armed) continue;
     nudged = true;
     bool fullscreen = fullscreenSwitch;
+    unsigned long nudging = switchNumber;
     pthread_mutex_unlock(&lock);
     Nudge(fullscreen);
     pthread_mutex_lock(&lock);
-    deadline = MonotonicAfter(nudgeNanoseconds);
+    // Again soon, unless that switch ended while the nudge was on its way: a
+    // later one keeps its own deadline.
+    if (armed && switchNumber == nudging) deadline = MonotonicAfter(nudgeNanoseconds);
   }
   return nullptr;
 }
@@ -99,6 +103,7 @@ bool SetGfxModeWithin(int card, int w, int h) {
   if (!watchDisplay) return set_gfx_mode(card, w, h, 0, 0) == 0;
   pthread_mutex_lock(&lock);
   deadline = MonotonicAfter(deadlineNanoseconds);
+  ++switchNumber;
   fullscreenSwitch = card == GFX_AUTODETECT_FULLSCREEN || card == GFX_XWINDOWS_FULLSCREEN;
   nudged = false;
   armed = true;
