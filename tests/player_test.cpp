@@ -1,7 +1,9 @@
 // The player's ship under the keys, and the background that slides against it.
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "Draw.h"
 #include "GameFixture.h"
 #include "Parts.h"
 #include "Present.h"
@@ -329,6 +331,22 @@ class FrameOverFrameTest : public GameTest {
     }
   }
 
+  // Frame n in the buffer is the expected one, and every pixel that changed
+  // since `before` lies in the rows marked drawn, which it returns.
+  const present::Span* ExpectDrawnWhole(BITMAP* before, std::size_t n) {
+    int differing = 0, outsideTheRowsDrawn = 0;
+    const present::Span* drawn = present::RowsDrawnSincePresented(game->buffer);
+    for (int y = 0; y < 360; ++y)
+      for (int x = 0; x < 480; ++x) {
+        differing += Pixel(x, y) != getpixel(expected, x, y);
+        bool changed = getpixel(before, x, y) != Pixel(x, y);
+        outsideTheRowsDrawn += changed && drawn && (x < drawn[y].x0 || x >= drawn[y].x1);
+      }
+    EXPECT_EQ(differing, 0) << "frame " << n;
+    EXPECT_EQ(outsideTheRowsDrawn, 0) << "changed pixels of frame " << n << " not marked drawn";
+    return drawn;
+  }
+
   BITMAP* picture = nullptr;
   BITMAP* expected = nullptr;
 };
@@ -400,21 +418,64 @@ TEST_F(FrameOverFrameTest, EveryFrameIsTheFrameDrawnWhole) {
       present::NoteFramePresented(game->buffer);
       Draw(c.frames[n]);
       DrawWhole(c.frames[n]);
-      int differing = 0, outsideTheRowsDrawn = 0;
-      const present::Span* drawn = present::RowsDrawnSincePresented(game->buffer);
-      for (int y = 0; y < 360; ++y)
-        for (int x = 0; x < 480; ++x) {
-          differing += Pixel(x, y) != getpixel(expected, x, y);
-          bool changed = getpixel(before, x, y) != Pixel(x, y);
-          outsideTheRowsDrawn += changed && drawn && (x < drawn[y].x0 || x >= drawn[y].x1);
-        }
+      const present::Span* drawn = ExpectDrawnWhole(before, n);
       destroy_bitmap(before);
-      EXPECT_EQ(differing, 0) << "frame " << n;
-      EXPECT_EQ(outsideTheRowsDrawn, 0) << "changed pixels of frame " << n << " not marked drawn";
       if (n + 1 == c.frames.size()) {
         bool onlyThere = drawn && drawn[340].x0 >= drawn[340].x1;
         EXPECT_EQ(onlyThere, c.onlyWhereDrawn);
       }
+    }
+  }
+}
+
+// Each drawing of the frame's interface names its own area: one drawn after
+// another, with nothing named before it, reaches the frame whole, and the
+// tiles go back over it once it has moved or gone. A drawing past the
+// interface reaches the frame too, and has the next one's tiles drawn whole.
+TEST_F(FrameOverFrameTest, EveryDrawingReachesTheFrameWithoutNamingItsArea) {
+  using Drawing = std::function<void(BITMAP*, int, int)>;
+  int colour = makecol(250, 240, 10);
+  BITMAP* sheet = game->subscriberSheet;
+  const struct {
+    const char* name;
+    Drawing drawn, byLibrary;
+  } cases[] = {
+      {"a ship's cell", [&](BITMAP* b, int x, int y) { DrawMasked(b, sheet, 88, 0, x, y, 88, 88); },
+       [&](BITMAP* b, int x, int y) { masked_blit(sheet, b, 88, 0, x, y, 88, 88); }},
+      {"an outline", [&](BITMAP* b, int x, int y) { DrawRect(b, x + 30, y + 20, x, y, colour); },
+       [&](BITMAP* b, int x, int y) { rect(b, x, y, x + 30, y + 20, colour); }},
+      {"a filled box",
+       [&](BITMAP* b, int x, int y) { DrawFilledRect(b, x, y, x + 3, y + 3, colour); },
+       [&](BITMAP* b, int x, int y) { rectfill(b, x, y, x + 3, y + 3, colour); }},
+      {"a ring", [&](BITMAP* b, int x, int y) { DrawCircle(b, x, y, 17, colour); },
+       [&](BITMAP* b, int x, int y) { circle(b, x, y, 17, colour); }},
+      {"a text", [&](BITMAP* b, int x, int y) { DrawText(b, font, "Score: 7", x, y, colour); },
+       [&](BITMAP* b, int x, int y) { textout_ex(b, font, "Score: 7", x, y, colour, -1); }},
+      {"a centred text",
+       [&](BITMAP* b, int x, int y) { DrawTextCentred(b, font, "LAST ONE", x, y, colour); },
+       [&](BITMAP* b, int x, int y) { textout_centre_ex(b, font, "LAST ONE", x, y, colour, -1); }},
+      {"past the interface",
+       [&](BITMAP* b, int x, int y) { rectfill(b, x, y, x + 9, y + 9, colour); },
+       [&](BITMAP* b, int x, int y) { rectfill(b, x, y, x + 9, y + 9, colour); }},
+  };
+  // Where the drawing stands in each frame; none in the last.
+  const std::vector<Corner> at = {{200, 150}, {262, 191}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(PrepareBackground(picture));
+    for (std::size_t n = 0; n <= at.size(); ++n) {
+      BITMAP* before = create_bitmap(480, 360);
+      blit(game->buffer, before, 0, 0, 0, 0, 480, 360);
+      present::NoteFramePresented(game->buffer);
+      DrawBackground(game->buffer, picture, &game->system, -247.5f, -10.5f);
+      // An earlier drawing, elsewhere, whose area the next must not inherit.
+      DrawFilledRect(game->buffer, 10, 10, 40, 40, Colour(0));
+      if (n < at.size()) c.drawn(game->buffer, at[n].x, at[n].y);
+      FrameDrawn(game->buffer);
+      DrawWhole({-247.5f, -10.5f, {{10, 10, 40, 40, false}}, true});
+      if (n < at.size()) c.byLibrary(expected, at[n].x, at[n].y);
+      ExpectDrawnWhole(before, n);
+      destroy_bitmap(before);
     }
   }
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Desktop.h"
+#include "Draw.h"
 #include "GameFixture.h"
 #include "Render.h"
 #include "Shown.h"

@@ -1,14 +1,17 @@
 // The game's stand-in for the library's background thread, driven through the
 // library's own table as the library drives it, without the library started:
-// a start that fails, and functions that end the thread or change its table
-// from inside a beat.
+// a start that fails, functions that end the thread or change its table from
+// inside a beat, and every signal blocked on the game's threads from the start.
 #include <allegro.h>
 #include <allegro/internal/aintern.h>
 #include <allegro/platform/aintunix.h>
+#include <dirent.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <pthread.h>
+#include <signal.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -17,9 +20,44 @@
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
+#include <fstream>
+#include <set>
+#include <string>
 #include <thread>
 
 #include "Present.h"
+#include "Threads.h"
+
+// The signal mask of the last thread made, at its first instruction: the C
+// library's pthread_create, wrapped here for every caller in the process,
+// notes it before the thread's own code runs.
+namespace {
+sigset_t entryMask;
+std::atomic<bool> entered{false};
+
+struct Entry {
+  void* (*run)(void*);
+  void* argument;
+};
+
+void* NoteMaskAndRun(void* p) {
+  Entry e = *static_cast<Entry*>(p);
+  delete static_cast<Entry*>(p);
+  pthread_sigmask(SIG_BLOCK, nullptr, &entryMask);
+  entered = true;
+  return e.run(e.argument);
+}
+}  // namespace
+
+extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attributes,
+                              void* (*run)(void*), void* argument) {
+  using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+  static auto create = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "pthread_create"));
+  auto* entry = new Entry{run, argument};
+  int result = create(thread, attributes, NoteMaskAndRun, entry);
+  if (result != 0) delete entry;
+  return result;
+}
 
 namespace {
 
@@ -58,6 +96,8 @@ void RefuseNewThreads() {
       prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
     _exit(3);
 }
+
+void* Nothing(void*) { return nullptr; }
 
 void* Sleep(void*) {
   sleep(30);
@@ -123,6 +163,46 @@ TEST_F(ThreadTest, AFunctionCanTakeItselfOutOfTheTableAndTheOthersGoOn) {
   manager().enable_interrupts();
   EXPECT_TRUE(Reached(beats, held + 1));
   manager().exit();
+}
+
+// Every signal but those none can block: blocked in `mask`; `what` names it.
+void ExpectEverySignalBlocked(const sigset_t& mask, const char* what) {
+  sigset_t all;
+  sigfillset(&all);
+  for (int sig = 1; sig < NSIG; ++sig) {
+    if (sig == SIGKILL || sig == SIGSTOP || !sigismember(&all, sig)) continue;
+    EXPECT_TRUE(sigismember(&mask, sig)) << "signal " << sig << " open " << what;
+  }
+}
+
+// A signal that reached a thread of the game's before it blocked them would be
+// handled there, beside the main thread: each thread blocks them all from its
+// first instruction on, and its creator's own mask stays as it was.
+TEST(GameThreads, StartWithEverySignalBlocked) {
+  sigset_t none, before, after;
+  sigemptyset(&none);
+  pthread_sigmask(SIG_SETMASK, &none, &before);
+  entered = false;
+  pthread_t thread;
+  ASSERT_TRUE(StartThread(&thread, nullptr, Nothing, nullptr));
+  pthread_join(thread, nullptr);
+  pthread_sigmask(SIG_SETMASK, &before, &after);
+  ASSERT_TRUE(entered);
+  ExpectEverySignalBlocked(entryMask, "on the new thread");
+  for (int sig = 1; sig < NSIG; ++sig)
+    EXPECT_FALSE(sigismember(&after, sig)) << "signal " << sig << " left blocked on its creator";
+}
+
+TEST_F(ThreadTest, TheBackgroundThreadBlocksEverySignalFromItsStart) {
+  sigset_t none, before;
+  sigemptyset(&none);
+  pthread_sigmask(SIG_SETMASK, &none, &before);
+  entered = false;
+  ASSERT_EQ(manager().init(), 0);
+  manager().exit();
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  ASSERT_TRUE(entered);
+  ExpectEverySignalBlocked(entryMask, "on the background thread");
 }
 
 }  // namespace

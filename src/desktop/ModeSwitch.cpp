@@ -5,44 +5,35 @@
 #include <allegro.h>
 #ifdef ALLEGRO_WITH_XWINDOWS
 #include <pthread.h>
-#include <signal.h>
 #include <xalleg.h>
 
 #include <cerrno>
-#include <ctime>
+
+#include "Threads.h"
 #endif
 
 #ifdef ALLEGRO_WITH_XWINDOWS
 namespace {
 
 // Longer than any mapping a desktop takes, short enough for a player to wait.
-constexpr long deadlineSeconds = 2;
+constexpr long long deadlineNanoseconds = 2'000'000'000;
 // How often the watch nudges again once the deadline has passed.
-constexpr long nudgeNanoseconds = 100 * 1000 * 1000;
+constexpr long long nudgeNanoseconds = 100'000'000;
 
 // Plain POSIX objects without destructors: the thread outlives main, and a
 // condition variable destroyed at exit under a waiting thread is undefined.
 pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
 // On the monotonic clock, which no change of the time of day moves.
 pthread_cond_t wake;
-// Guarded by lock: a switch under way, its deadline, the window it waits
-// for (the full-screen window or the managed one), and whether the watch
-// had to step in.
+// Guarded by lock: a switch under way, its number, its deadline, the window
+// it waits for (the full-screen window or the managed one), and whether the
+// watch had to step in.
 bool armed = false;
+unsigned long switchNumber = 0;
 bool fullscreenSwitch = false;
 bool nudged = false;
 timespec deadline{};
 Display* watchDisplay = nullptr;
-
-timespec Later(timespec t, long seconds, long nanoseconds) {
-  t.tv_sec += seconds;
-  t.tv_nsec += nanoseconds;
-  if (t.tv_nsec >= 1000000000L) {
-    t.tv_nsec -= 1000000000L;
-    ++t.tv_sec;
-  }
-  return t;
-}
 
 // The library maps the managed window for a windowed mode, or a new
 // override-redirect window for full screen, then waits in XMaskEvent for that
@@ -74,12 +65,13 @@ void* Watch(void*) {
     if (!armed) continue;
     nudged = true;
     bool fullscreen = fullscreenSwitch;
+    unsigned long nudging = switchNumber;
     pthread_mutex_unlock(&lock);
     Nudge(fullscreen);
     pthread_mutex_lock(&lock);
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    deadline = Later(now, 0, nudgeNanoseconds);
+    // Again soon, unless that switch ended while the nudge was on its way: a
+    // later one keeps its own deadline.
+    if (armed && switchNumber == nudging) deadline = MonotonicAfter(nudgeNanoseconds);
   }
   return nullptr;
 }
@@ -99,27 +91,19 @@ void StartModeWatch() {
   pthread_attr_init(&attributes);
   pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
   pthread_attr_setstacksize(&attributes, 64 * 1024);
-  // Every signal goes to the game's main thread, as from the library's
-  // threads: blocked before the watch starts, so that none lands on it, and
-  // two quit signals together cannot be handled at once on two threads.
-  sigset_t all, before;
-  sigfillset(&all);
-  pthread_sigmask(SIG_BLOCK, &all, &before);
   pthread_t thread;
-  if (pthread_create(&thread, &attributes, Watch, nullptr) != 0) {
+  if (!StartThread(&thread, &attributes, Watch, nullptr)) {
     XCloseDisplay(watchDisplay);
     watchDisplay = nullptr;
   }
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
   pthread_attr_destroy(&attributes);
 }
 
 bool SetGfxModeWithin(int card, int w, int h) {
   if (!watchDisplay) return set_gfx_mode(card, w, h, 0, 0) == 0;
   pthread_mutex_lock(&lock);
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  deadline = Later(now, deadlineSeconds, 0);
+  deadline = MonotonicAfter(deadlineNanoseconds);
+  ++switchNumber;
   fullscreenSwitch = card == GFX_AUTODETECT_FULLSCREEN || card == GFX_XWINDOWS_FULLSCREEN;
   nudged = false;
   armed = true;

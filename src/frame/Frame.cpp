@@ -6,18 +6,17 @@
 
 #include <cstdio>
 
-#include "Present.h"
+#include "Draw.h"
 
 namespace {
 
-// A text in the score's yellow, from x or centred on it, where it can show.
+// A text in the score's yellow, from x or centred on it.
 void WriteText(BITMAP* dest, const char* text, int x, int y, bool centred) {
-  if (!TextWithin(dest, font, text_length(font, text), x, y, centred)) return;
   int yellow = makecol(255, 255, 0);
   if (centred)
-    textout_centre_ex(dest, font, text, x, y, yellow, -1);
+    DrawTextCentred(dest, font, text, x, y, yellow);
   else
-    textout_ex(dest, font, text, x, y, yellow, -1);
+    DrawText(dest, font, text, x, y, yellow);
 }
 
 }  // namespace
@@ -26,8 +25,8 @@ void ComposeFrame(Game& game, const char* caption) {
   BITMAP* buffer = game.buffer;
   DrawBackground(buffer, game.backgroundImage, &game.system, game.offsetX, game.offsetY);
 
-  // Every drawing over the background names its area first (DrawingWithin):
-  // while the camera stands still, the next frame's tiles go back only there.
+  // Every drawing goes through Draw.h, which names its area: while the camera
+  // stands still, the next frame's tiles go back only there.
   for (Hobo& enemy : game.enemies)
     enemy.Draw(buffer, game.subscriberSheet, game.offsetX, game.offsetY);
 

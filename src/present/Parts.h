@@ -9,7 +9,6 @@
 #endif
 
 #include <cstdint>
-#include <ctime>
 
 #include "Present.h"
 
@@ -34,9 +33,6 @@ bool WatchLines(BITMAP* bmp, LineSelector watcher, LineSelector* library);
 extern Placement placement;
 extern int frameW;
 extern int frameH;
-
-// t moved on by ns nanoseconds.
-void Advance(timespec& t, long ns);
 
 // The library's X state (XState.cpp): whether the library is the one the
 // game's own ways were written against.

@@ -19,12 +19,6 @@ Placement placement{0, 0, 1};
 int frameW = 0;
 int frameH = 0;
 
-void Advance(timespec& t, long ns) {
-  t.tv_nsec += ns;
-  t.tv_sec += t.tv_nsec / 1'000'000'000;
-  t.tv_nsec %= 1'000'000'000;
-}
-
 bool WatchLines(BITMAP* bmp, LineSelector watcher, LineSelector* library) {
 #ifdef ALLEGRO_NO_ASM
   auto current = reinterpret_cast<LineSelector>(bmp->write_bank);

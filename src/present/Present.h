@@ -8,7 +8,6 @@
 #include <cstddef>
 
 struct BITMAP;
-struct FONT;
 
 // The parts of presenting that the game can do itself, each of which can be
 // left to the library: to measure what each saves, and to compare pictures.
@@ -53,28 +52,15 @@ void PreparePresenting(int gameW, int gameH);
 // released.
 void PrepareBackground(BITMAP* background, bool coversEveryFrame);
 
-// Draws the background's tiles with their top-left corners at `at`, as
-// draw_sprite would draw each in turn, and begins the frame's drawing over
-// them. Where the last frame on dest was drawn to its end (FrameDrawn) with
-// its tiles at the same corners, and nothing wrote it since, they are drawn
-// again only where that frame drew over them.
-struct Corner {
-  int x;
-  int y;
-};
-void DrawTiles(BITMAP* dest, BITMAP* tile, const Corner* at, int count);
-// Each drawing over the tiles names first the area it keeps to, corners
-// included, and is clipped to it while the frame is drawn; whether any of the
-// area can show on dest, so that a drawing that cannot is left out.
+// The frame's drawing (Draw.h) names here each drawing's area over the
+// tiles, corners included, and the drawing is clipped to it until
+// DrawingDone; whether any of the area can show on dest, so that a drawing
+// that cannot is left out.
 bool DrawingWithin(BITMAP* dest, int x0, int y0, int x1, int y1);
-// The same for a text `width` pixels wide in font f at x, y (its middle at x
-// where centred), as textout_ex and textout_centre_ex place it.
-bool TextWithin(BITMAP* dest, FONT* f, int width, int x, int y, bool centred);
-// The frame's drawing over its tiles is over: dest is clipped to the whole of
-// it again.
-void FrameDrawn(BITMAP* dest);
-// Draws a ship from its sheet, as masked_blit would.
-void DrawMasked(BITMAP* dest, BITMAP* src, int s_x, int s_y, int d_x, int d_y, int w, int h);
+// The drawing named last is done: dest is clipped to the whole of it again.
+void DrawingDone(BITMAP* dest);
+// Copies a ship from its sheet, as masked_blit would.
+void CopyMasked(BITMAP* dest, BITMAP* src, int s_x, int s_y, int d_x, int d_y, int w, int h);
 // Waits for the display's next retrace, as vsync() does.
 void WaitForRetrace();
 // Copies the frame to the screen, which is acquired, and leaves the buffer as

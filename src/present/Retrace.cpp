@@ -8,6 +8,8 @@
 
 #include <cerrno>
 
+#include "Threads.h"
+
 // vsync() polls with rest(1), about ten wake-ups a frame; this sleeps until the
 // timer thread counts the retrace (bench/RESULTS.md, "The retrace wait").
 namespace {
@@ -31,9 +33,7 @@ void present::WaitForHookedRetrace() {
   // the monotonic clock, which no change of the time of day moves.
   while (sem_trywait(&retraces) == 0) {
   }
-  timespec until;
-  clock_gettime(CLOCK_MONOTONIC, &until);
-  Advance(until, 100'000'000);
+  timespec until = MonotonicAfter(100'000'000);
   while (sem_clockwait(&retraces, CLOCK_MONOTONIC, &until) != 0 && errno == EINTR) {
   }
 }

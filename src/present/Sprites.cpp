@@ -35,7 +35,7 @@ void MaskedRow(const std::uint16_t* src, std::uint16_t* dst, int w, std::uint16_
 
 void present::LeaveSpritesToLibrary(bool library) { own = !library; }
 
-void DrawMasked(BITMAP* dest, BITMAP* src, int s_x, int s_y, int d_x, int d_y, int w, int h) {
+void CopyMasked(BITMAP* dest, BITMAP* src, int s_x, int s_y, int d_x, int d_y, int w, int h) {
   if (!own || src == dest || bitmap_color_depth(src) != 16 || bitmap_color_depth(dest) != 16 ||
       !is_memory_bitmap(src) || !is_memory_bitmap(dest)) {
     masked_blit(src, dest, s_x, s_y, d_x, d_y, w, h);

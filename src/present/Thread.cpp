@@ -5,10 +5,11 @@
 #ifdef SUBWAVE_OWN_PRESENTING
 
 #include <pthread.h>
-#include <signal.h>
 
 #include <algorithm>
 #include <cerrno>
+
+#include "Threads.h"
 
 // The library's thread wakes every 1 ms to run its functions every 10 ms; this
 // one sleeps between its 10 ms beats (bench/RESULTS.md, "The background thread").
@@ -32,24 +33,15 @@ bool running = false;
 // The thread is running the functions of a beat, without the lock.
 bool calling = false;
 
-bool Before(const timespec& a, const timespec& b) {
-  return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
-}
-
 // Whether the caller is the thread itself, for the calls its functions make.
 bool OnThread() { return pthread_equal(pthread_self(), thread) != 0; }
 
 void* Run(void*) {
-  // As the library's thread does: every signal goes to the game's own threads.
-  sigset_t all;
-  sigfillset(&all);
-  pthread_sigmask(SIG_BLOCK, &all, nullptr);
-  timespec next;
-  clock_gettime(CLOCK_MONOTONIC, &next);
+  timespec next = MonotonicAfter(0);
   bg_func beat[maxFunctions];
   pthread_mutex_lock(&lock);
   while (running) {
-    present::Advance(next, periodNs);
+    Advance(next, periodNs);
     while (running && pthread_cond_timedwait(&tick, &lock, &next) != ETIMEDOUT) {
     }
     while (running && disabled > 0) pthread_cond_wait(&enabled, &lock);
@@ -67,10 +59,9 @@ void* Run(void*) {
     calling = false;
     pthread_cond_broadcast(&idle);
     // Behind by more than a beat (a stopped process): no burst to catch up.
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
+    timespec now = MonotonicAfter(0);
     timespec late = next;
-    present::Advance(late, periodNs);
+    Advance(late, periodNs);
     if (Before(late, now)) next = now;
   }
   pthread_mutex_unlock(&lock);
@@ -90,7 +81,8 @@ int Init() {
   disabled = 0;
   calling = false;
   running = true;
-  started = pthread_create(&thread, nullptr, Run, nullptr) == 0;
+  // As from the library's thread, every signal goes to the main thread.
+  started = StartThread(&thread, nullptr, Run, nullptr);
   if (!started) running = false;
   return started ? 0 : -1;
 }

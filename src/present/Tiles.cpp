@@ -3,6 +3,7 @@
 // the last frame drew over them.
 #include <algorithm>
 
+#include "Draw.h"
 #include "Parts.h"
 
 // draw_sprite tests every pixel for the mask colour, the clear after each
@@ -26,8 +27,10 @@ int cornerCount = 0;
 present::Area drawn[maxDrawn];
 int drawnCount = 0;
 bool overflow = false;
-// Between DrawTiles and FrameDrawn: every drawing over the tiles is clipped
-// to the area it named.
+// Between DrawTiles and FrameDrawn, written by nothing but its own drawing.
+bool composing = false;
+// Inside one drawing of the frame (its tiles, or a drawing clipped to the area
+// it named): its lines are the frame's own.
 bool drawing = false;
 // Drawn to the end, and written by nothing since: the frame is its tiles but
 // for the areas drawn over them.
@@ -44,7 +47,7 @@ std::uintptr_t WriteLineWatched(BITMAP* bmp, int line) {
   // Written through the library outside the frame's own drawing: the frame
   // is no longer what its tiles and areas say.
   if (bmp == frame && !drawing) {
-    intact = false;
+    composing = intact = false;
     everyRow = true;
   }
   return libraryWriteLine(bmp, line);
@@ -91,7 +94,7 @@ bool SameCorners(const Corner* at, int count) {
 bool present::PrepareTiles(BITMAP* background) {
   opaqueBackground = nullptr;
   frame = nullptr;
-  drawing = intact = false;
+  composing = drawing = intact = false;
   if (!background) return false;
   // draw_sprite skips the mask colour; without any, blit draws the same tiles.
   int mask = bitmap_mask_color(background);
@@ -105,11 +108,9 @@ bool present::PrepareTiles(BITMAP* background) {
 bool present::BackgroundCoversFrame() { return opaqueBackground != nullptr; }
 
 void DrawTiles(BITMAP* dest, BITMAP* tile, const Corner* at, int count) {
-  // A frame left unfinished keeps the clip of its last drawing: undone first.
-  if (dest == frame && drawing) {
-    set_clip_rect(dest, 0, 0, dest->w - 1, dest->h - 1);
-    drawing = false;
-  }
+  // A frame left unfinished may keep the clip of its last drawing: undone first.
+  DrawingDone(dest);
+  composing = false;
   if (!tile || tile != opaqueBackground || !Followable(dest, count)) {
     if (dest == frame) frame = nullptr;
     DrawEachTile(dest, tile, at, count);
@@ -138,6 +139,8 @@ void DrawTiles(BITMAP* dest, BITMAP* tile, const Corner* at, int count) {
     DrawEachTile(dest, tile, at, count);
     everyRow = true;
   }
+  drawing = false;
+  composing = true;
   std::copy(at, at + count, corners);
   cornerCount = count;
   drawnCount = 0;
@@ -147,8 +150,8 @@ void DrawTiles(BITMAP* dest, BITMAP* tile, const Corner* at, int count) {
 bool DrawingWithin(BITMAP* dest, int x0, int y0, int x1, int y1) {
   if (x0 > x1) std::swap(x0, x1);
   if (y0 > y1) std::swap(y0, y1);
-  bool followed = dest == frame && drawing;
-  // What can show: the frame while it is followed (its clip is the last
+  bool followed = dest == frame && composing;
+  // What can show: the frame while it is followed (its clip may be the last
   // area's), else the bitmap's own clipping rectangle.
   bool whole = followed || !dest->clip;
   x0 = std::max(x0, whole ? 0 : dest->cl);
@@ -164,19 +167,21 @@ bool DrawingWithin(BITMAP* dest, int x0, int y0, int x1, int y1) {
     overflow = true;
   MarkDrawn(area);
   set_clip_rect(dest, x0, y0, x1, y1);
+  drawing = true;
   return true;
 }
 
-bool TextWithin(BITMAP* dest, FONT* f, int width, int x, int y, bool centred) {
-  // Placed as textout_centre_ex places it, with a pixel to spare each side.
-  int left = centred ? x - width / 2 : x;
-  return DrawingWithin(dest, left - 1, y - 1, left + width, y + text_height(f));
-}
-
-void FrameDrawn(BITMAP* dest) {
+void DrawingDone(BITMAP* dest) {
   if (dest != frame || !drawing) return;
   set_clip_rect(dest, 0, 0, dest->w - 1, dest->h - 1);
   drawing = false;
+}
+
+void FrameDrawn(BITMAP* dest) {
+  if (dest != frame) return;
+  DrawingDone(dest);
+  if (!composing) return;
+  composing = false;
   intact = true;
 }
 

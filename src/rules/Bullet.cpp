@@ -3,7 +3,7 @@
 
 #include <allegro.h>
 
-#include "Present.h"
+#include "Draw.h"
 
 Bullet::Bullet() {
   exists = false;
@@ -39,6 +39,6 @@ void Bullet::Draw(BITMAP* dest) {
   for (const auto& p : parts) {
     int x0 = static_cast<int>(left + p.from), y0 = static_cast<int>(top);
     int x1 = static_cast<int>(left + w + p.from), y1 = static_cast<int>(top + h);
-    if (DrawingWithin(dest, x0, y0, x1, y1)) rectfill(dest, x0, y0, x1, y1, p.colour);
+    DrawFilledRect(dest, x0, y0, x1, y1, p.colour);
   }
 }

@@ -7,10 +7,7 @@
 
 #include <allegro.h>
 
-#include <algorithm>
-#include <cstdlib>
-
-#include "Present.h"
+#include "Draw.h"
 
 namespace {
 
@@ -37,11 +34,9 @@ void Hobo::Draw(BITMAP* dest, BITMAP* sheet, float /*offsetX*/, float /*offsetY*
       // textprintf would allocate on every frame.
       int middle = Pixel(w / 2 + static_cast<double>(x));
       int top = Pixel(static_cast<double>(y) - 16);
-      if (TextWithin(dest, font, LabelWidth(), middle, top, true))
-        textout_centre_ex(dest, font, name.c_str(), middle, top, makecol(255, 255, 255), -1);
+      DrawTextCentred(dest, font, name.c_str(), middle, top, makecol(255, 255, 255), LabelWidth());
     }
-    if (DrawingWithin(dest, Pixel(x), Pixel(y), Pixel(x) + w - 1, Pixel(y) + h - 1))
-      DrawMasked(dest, sheet, sheetX, sheetY, Pixel(x), Pixel(y), w, h);
+    DrawMasked(dest, sheet, sheetX, sheetY, Pixel(x), Pixel(y), w, h);
   }
   // The marker for a ship labelled "LAST ONE" shows even after it is gone.
   if (name == "LAST ONE") {
@@ -49,7 +44,7 @@ void Hobo::Draw(BITMAP* dest, BITMAP* sheet, float /*offsetX*/, float /*offsetY*
     double top = y;
     int x0 = Pixel(left - 10), y0 = Pixel(top - 10);
     int x1 = Pixel(left + w + 10), y1 = Pixel(top + h + 10);
-    if (DrawingWithin(dest, x0, y0, x1, y1)) rect(dest, x0, y0, x1, y1, makecol(255, 0, 0));
+    DrawRect(dest, x0, y0, x1, y1, makecol(255, 0, 0));
   }
 }
 
@@ -67,11 +62,9 @@ void Hobo::AnimateExplosion(BITMAP* dest, double time) {
   int color = makecol(255, 100, 0);
   // Centred on the ship's top-left corner, not its middle: that is how it is meant to look.
   int cx = Pixel(x), cy = Pixel(y);
-  int radii[] = {Pixel(d * 0.25), Pixel(d * 0.5), Pixel(d)};
-  int reach = 0;
-  for (int r : radii) reach = std::max(reach, std::abs(r));
-  if (!DrawingWithin(dest, cx - reach, cy - reach, cx + reach, cy + reach)) return;
-  for (int r : radii) circle(dest, cx, cy, r, color);
+  DrawCircle(dest, cx, cy, Pixel(d * 0.25), color);
+  DrawCircle(dest, cx, cy, Pixel(d * 0.5), color);
+  DrawCircle(dest, cx, cy, Pixel(d), color);
 }
 
 void Hobo::NPCMove() { x = static_cast<float>(static_cast<double>(x) - maxVelocity); }
