@@ -3,7 +3,7 @@
 # tests/gamepad/with-pad.sh), its commands written to /dev/input/feed. The
 # stick steers, Start pauses and goes on, a pad pulled out with the stick and
 # fire held lets go of both, one plugged in during play is found, and a pad
-# read the library's way plays too.
+# read the library's way plays too, under the player's controls.conf.
 . "$(dirname "$0")/lib.sh"
 hold_display || fail "no X display"
 feed() { printf '%s\n' "$@" >/dev/input/feed; }
@@ -99,9 +99,13 @@ xdotool key Escape
 wait_exit 2
 [ "$status" = 0 ] || fail "Esc: exit status $status"
 
-# The library's driver, where it is asked for: found at the start, it steers.
+# The library's driver, where it is asked for, under the player's own
+# controls: button 4 steers down, I steers up, and a line it cannot read is
+# named.
 SUBWAVE_LIBRARY_GAMEPAD=1
 export SUBWAVE_LIBRARY_GAMEPAD
+mkdir -p "$XDG_CONFIG_HOME/subwave"
+printf '[gamepad]\ndown = 4\n[keyboard]\nup = i\njump = J\n' >"$XDG_CONFIG_HOME/subwave/controls.conf"
 feed mend "plug 8 11 Test pad"
 game_dir=$(fresh_data)
 (cd "$game_dir" && SUBWAVE_STATS=0.5 exec "$SUBWAVE" 2>"$game_dir/stderr.txt" </dev/null) &
@@ -111,8 +115,15 @@ y=$(wait_ship "$game_dir" 8 | cut -d' ' -f2) || fail "no ship"
 feed "axis 1 32767"
 sleep 0.4
 feed "axis 1 0"
-moved down "$y" >/dev/null
+y=$(moved down "$y")
+feed "button 4 1"
+sleep 0.4
+feed "button 4 0"
+y=$(moved down "$y")
+hold i 0.4
+moved up "$y" >/dev/null
+said "controls.conf:5: unknown action 'jump'" 1
 press Escape
 wait_exit 2
 [ "$status" = 0 ] || fail "Esc the library's way: exit status $status"
-echo "ok: read the library's way, the stick steers"
+echo "ok: read the library's way, the stick steers; the player's button and key steer, the bad line is named"

@@ -185,3 +185,41 @@ echo exit >&4
 exec 4>&-
 stop_helpers
 echo "ok: Ctrl+Z and fg at a terminal bring the game back paused ($ran1 ticks before, $ran2 after), P goes on"
+
+# A press is a press: presses with no time between down and up, as xdotool
+# and remote desktops send them, each act once, P, F5 and Esc; Pause held for
+# two seconds, its autorepeat coming in all the while, toggles once.
+window_state() {
+  xwininfo -id "$(wait_window subwave 5)" | awk '/Width:/ {w=$2} /Height:/ {h=$2} /Map State:/ {m=$3} END {print w "x" h, m}'
+}
+# tap KEY: a press of no length.
+tap() {
+  focus_game
+  xdotool key "$1"
+}
+start_playing
+for round in 1 2 3; do
+  tap p
+  paused "tap-p-$round"
+  tap p
+  moving "tap-p-$round"
+done
+focus_game
+xdotool keydown Pause
+sleep 2
+xdotool keyup Pause
+paused held-pause
+tap Pause
+moving held-pause
+for round in 1 2; do
+  tap F5
+  sleep 1
+  [ "$(window_state)" != "480x360 IsViewable" ] || fail "a press of F5 with no length left the window ($round)"
+  tap F5
+  sleep 1
+  [ "$(window_state)" = "480x360 IsViewable" ] || fail "the second press of F5 with no length: the window is $(window_state) ($round)"
+done
+tap Escape
+wait_exit 2
+[ "$status" = 0 ] || fail "a press of Esc with no length: exit status $status"
+echo "ok: presses with no length act once each (P three times, F5 twice, Esc); Pause held for 2 s toggles once"
