@@ -257,6 +257,18 @@ int GamepadDescriptor() {
 #endif
 }
 
+int PadWaitMilliseconds() {
+#ifdef SUBWAVE_OWN_PAD_READING
+  if (!byLibrary) {
+    if (pad.fd >= 0) return -1;
+    double left = nextCheck - Now();
+    return left > 0 ? static_cast<int>(left * 1000) + 1 : 0;
+  }
+#endif
+  // The library's driver finds no pad after the start: nothing to look for.
+  return -1;
+}
+
 void StopGamepad() {
 #ifdef SUBWAVE_OWN_PAD_READING
   if (pad.fd >= 0) close(pad.fd);

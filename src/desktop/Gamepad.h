@@ -31,7 +31,11 @@ void PollGamepad();
 PadControls PadHeld();
 // Bit n: button n was pressed since the last call, however short the press.
 std::uint32_t TakePadPresses();
-// The open pad's descriptor, which a waiting loop may watch, or -1.
+// The open pad's descriptor, which a waiting loop may watch for input, or -1.
 int GamepadDescriptor();
+// How long a waiting loop may sleep before PollGamepad has work: -1 while a
+// pad is open (its descriptor wakes the wait), else the milliseconds to the
+// next look for one plugged in.
+int PadWaitMilliseconds();
 // Closes the pad, as if none had been found: for tests.
 void StopGamepad();

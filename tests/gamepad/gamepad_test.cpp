@@ -5,6 +5,7 @@
 #include <allegro.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -123,9 +124,16 @@ TEST_F(GamepadTest, TheStateAtOpeningComesAsTheKernelsInitEvents) {
 
 TEST_F(GamepadTest, PulledOutWithTheStickAndFireHeldLetsGoOfAll) {
   Feed("axis 0 32767\naxis 7 -32767\nbutton 0 1\nbutton 1 1\n");
+  // What a loop waiting on the pad sees: input, then the device gone.
+  pollfd watch{GamepadDescriptor(), POLLIN, 0};
+  EXPECT_EQ(poll(&watch, 1, 0), 1);
+  EXPECT_EQ(watch.revents, POLLIN);
+  EXPECT_EQ(PadWaitMilliseconds(), -1);
   PollGamepad();
   ASSERT_EQ(Held(HeldControls()), "up right fire fast");
   Feed("unplug\n");
+  EXPECT_EQ(poll(&watch, 1, 0), 1);
+  EXPECT_EQ(watch.revents & (POLLERR | POLLHUP), POLLERR | POLLHUP);
   std::string line = Poll();
   EXPECT_EQ(Held(HeldControls()), "");
   EXPECT_EQ(GamepadDescriptor(), -1);
@@ -133,6 +141,8 @@ TEST_F(GamepadTest, PulledOutWithTheStickAndFireHeldLetsGoOfAll) {
   key[KEY_DOWN] = 1;
   EXPECT_EQ(Held(HeldControls()), "down") << "the keyboard plays on";
   EXPECT_EQ(Poll(), "") << "one line, not one a pass";
+  EXPECT_GT(PadWaitMilliseconds(), 0);
+  EXPECT_LE(PadWaitMilliseconds(), padCheckSeconds * 1000 + 1);
 }
 
 TEST_F(GamepadTest, APadPluggedInDuringPlayIsFoundWithinTheCheck) {
