@@ -24,11 +24,12 @@ std::atomic<bool> counting{false};
 bool seenDown[KEY_MAX];
 
 #ifdef ALLEGRO_WITH_XWINDOWS
-int pauseKeycode = 0;
+// X's code of the Pause key, once X's key events are counted.
+std::atomic<int> pauseKeycode{0};
 #endif
 bool PauseCountedByX() {
 #ifdef ALLEGRO_WITH_XWINDOWS
-  return pauseKeycode != 0;
+  return pauseKeycode.load() != 0;
 #else
   return false;
 #endif
@@ -58,7 +59,7 @@ void (*libraryXKeyCallback)(int, int) = nullptr;
 // Every key event as X reports it, on the library's input thread: X repeats
 // the press of a held Pause and sends one release when it is let go.
 void OnXKeyEvent(int pressed, int keycode) {
-  if (keycode == pauseKeycode) {
+  if (keycode == pauseKeycode.load()) {
     if (!pressed)
       pauseHeld.store(false);
     else if (!pauseHeld.exchange(true))
@@ -108,7 +109,7 @@ void CountKeyPresses() {
 #ifdef ALLEGRO_WITH_XWINDOWS
   if (_xwin.display && _xwin_keyboard_callback != OnXKeyEvent) {
     XLOCK();
-    pauseKeycode = XKeysymToKeycode(_xwin.display, XK_Pause);
+    pauseKeycode.store(XKeysymToKeycode(_xwin.display, XK_Pause));
     libraryXKeyCallback = _xwin_keyboard_callback;
     _xwin_keyboard_callback = OnXKeyEvent;
     XUNLOCK();
