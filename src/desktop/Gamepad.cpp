@@ -61,15 +61,19 @@ int pathCount = 2;
 double nextCheck = 0;
 
 // The device last refused or lost, so that it is named once and not opened
-// every check while it stays.
+// every check while it stays. A pad plugged in again is a new file, made at
+// another time, whatever inode it gets.
 bool refused = false;
-dev_t refusedDevice = 0;
-ino_t refusedInode = 0;
+struct stat refusedFile;
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_ctim.tv_sec == b.st_ctim.tv_sec &&
+         a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
 
 void Refuse(const struct stat& st, const char* path, const char* why) {
   refused = true;
-  refusedDevice = st.st_dev;
-  refusedInode = st.st_ino;
+  refusedFile = st;
   std::fprintf(stderr, "subwave: the gamepad at %s %s; playing by keyboard\n", path, why);
 }
 
@@ -77,7 +81,7 @@ void Refuse(const struct stat& st, const char* path, const char* why) {
 bool Open(const char* path) {
   struct stat st;
   if (stat(path, &st) != 0) return false;
-  if (refused && st.st_dev == refusedDevice && st.st_ino == refusedInode) return false;
+  if (refused && SameFile(st, refusedFile)) return false;
   int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     char why[128];
@@ -128,8 +132,7 @@ void Lose(const char* why) {
   struct stat st;
   if (fstat(pad.fd, &st) == 0) {
     refused = true;
-    refusedDevice = st.st_dev;
-    refusedInode = st.st_ino;
+    refusedFile = st;
   }
   close(pad.fd);
   pad = Pad{};
@@ -194,6 +197,8 @@ void StartGamepad() {
     std::snprintf(paths[0], sizeof paths[0], "%s", named);
     pathCount = 1;
   }
+  if (pad.fd >= 0) close(pad.fd);
+  pad = Pad{};
   LookForPad();
   nextCheck = Now() + padCheckSeconds;
 #endif
