@@ -74,7 +74,16 @@ feed "button 7 1" "button 7 0"
 paused_or_not no
 echo "ok: Start pauses, held it toggles once, and again goes on"
 
+feed "button 7 1" "button 7 0"
+paused_or_not yes
+press Escape
+wait_exit 2
+[ "$status" = 0 ] || fail "Esc while paused by Start: exit status $status"
+
+# A fresh game for each part, so that the wave's first enemy, about 6 s away,
+# does not reach the ship in it.
 # Up wins over down: a stick still held up would keep the ship from going down.
+play
 feed "axis 1 -32767" "button 0 1"
 sleep 0.2
 feed unplug
@@ -85,8 +94,12 @@ y=$(moved down "$y")
 [ "$(grep -c "gamepad is gone" "$game_dir/stderr.txt")" = 1 ] || fail "not one line for the pad pulled out"
 echo "ok: pulled out with the stick and fire held, it lets go of both, with one line"
 
+# Found while paused too, where no time passes for the wave.
+press p
+paused_or_not yes
 feed "plug 8 11 Second pad"
 said 'gamepad "Second pad"' 3
+press p
 feed "axis 1 -32767"
 sleep 0.4
 feed "axis 1 0"
