@@ -129,12 +129,12 @@ feed "axis 1 32767"
 sleep 0.4
 feed "axis 1 0"
 y=$(moved down "$y")
+hold i 0.4
+y=$(moved up "$y")
 feed "button 4 1"
 sleep 0.4
 feed "button 4 0"
-y=$(moved down "$y")
-hold i 0.4
-moved up "$y" >/dev/null
+moved down "$y" >/dev/null
 said "controls.conf:5: unknown action 'jump'" 1
 press Escape
 wait_exit 2
