@@ -26,13 +26,30 @@ TEST_F(ControlsTest, LinesReplaceThatActionsDefaultsOnThatDevice) {
     V fireKeys, upKeys, fireButtons, fastButtons;
   } cases[] = {
       {"nothing", "", {KEY_SPACE, KEY_RCONTROL}, {KEY_W, KEY_UP}, {0}, {1}},
-      {"fire remapped", "[keyboard]\nfire = F space\n", {KEY_F, KEY_SPACE}, {KEY_W, KEY_UP}, {0}, {1}},
-      {"partial, on both devices", "[keyboard]\nup = I\n[gamepad]\nfast = 3\n",
-       {KEY_SPACE, KEY_RCONTROL}, {KEY_I}, {0}, {3}},
+      {"fire remapped",
+       "[keyboard]\nfire = F space\n",
+       {KEY_F, KEY_SPACE},
+       {KEY_W, KEY_UP},
+       {0},
+       {1}},
+      {"partial, on both devices",
+       "[keyboard]\nup = I\n[gamepad]\nfast = 3\n",
+       {KEY_SPACE, KEY_RCONTROL},
+       {KEY_I},
+       {0},
+       {3}},
       {"any case, comments, blank lines, CRLF, tabs",
        "# mine\r\n\r\n[KEYBOARD]\r\n\tFire\t=\treturn   # Enter\r\n[GamePad]\r\nFIRE = 2 5\r\n",
-       {KEY_ENTER}, {KEY_W, KEY_UP}, {2, 5}, {1}},
-      {"the later of two lines", "[keyboard]\nfire = F\nfire = G\n", {KEY_G}, {KEY_W, KEY_UP}, {0}, {1}},
+       {KEY_ENTER},
+       {KEY_W, KEY_UP},
+       {2, 5},
+       {1}},
+      {"the later of two lines",
+       "[keyboard]\nfire = F\nfire = G\n",
+       {KEY_G},
+       {KEY_W, KEY_UP},
+       {0},
+       {1}},
       {"no names: none", "[keyboard]\nfire =\n[gamepad]\nfire =\n", {}, {KEY_W, KEY_UP}, {}, {1}},
   };
   for (const Case& c : cases) {
@@ -70,21 +87,22 @@ TEST_F(ControlsTest, LinesItCannotReadAreNamedAndLeftOut) {
   Bindings b = DefaultBindings();
   std::vector<std::string> complaints;
   ParseControls(text, b, complaints);
-  EXPECT_EQ(complaints, (std::vector<std::string>{
-                            "controls.conf:1: a line before [keyboard] or [gamepad]",
-                            "controls.conf:3: unknown action 'jump' (the actions are up, down, left, "
-                            "right, fire, fast and pause)",
-                            "controls.conf:4: no '=' (a line is ACTION = NAME ...)",
-                            "controls.conf:5: no key is named 'Nosuchkey'",
-                            "controls.conf:6: 'Escape' cannot be bound: F5, Esc and F4 keep their work",
-                            "controls.conf:7: 'F5' cannot be bound: F5, Esc and F4 keep their work",
-                            "controls.conf:8: more than 8 names for one action",
-                            "controls.conf:10: unknown section [mouse] (the sections are [keyboard] "
-                            "and [gamepad])",
-                            "controls.conf:13: no button '32' (buttons are numbers 0 to 31)",
-                            "controls.conf:14: no button 'x' (buttons are numbers 0 to 31)",
-                            "controls.conf:16: a section's name ends with ']'",
-                        }));
+  EXPECT_EQ(complaints,
+            (std::vector<std::string>{
+                "controls.conf:1: a line before [keyboard] or [gamepad]",
+                "controls.conf:3: unknown action 'jump' (the actions are up, down, left, "
+                "right, fire, fast and pause)",
+                "controls.conf:4: no '=' (a line is ACTION = NAME ...)",
+                "controls.conf:5: no key is named 'Nosuchkey'",
+                "controls.conf:6: 'Escape' cannot be bound: F5, Esc and F4 keep their work",
+                "controls.conf:7: 'F5' cannot be bound: F5, Esc and F4 keep their work",
+                "controls.conf:8: more than 8 names for one action",
+                "controls.conf:10: unknown section [mouse] (the sections are [keyboard] "
+                "and [gamepad])",
+                "controls.conf:13: no button '32' (buttons are numbers 0 to 31)",
+                "controls.conf:14: no button 'x' (buttons are numbers 0 to 31)",
+                "controls.conf:16: a section's name ends with ']'",
+            }));
   // The lines it could read still count; the others keep the defaults.
   EXPECT_EQ(Codes(b.keys[actionLeft]), std::vector<int>{KEY_J});
   EXPECT_EQ(Codes(b.keys[actionFire]), (std::vector<int>{KEY_SPACE, KEY_RCONTROL}));
@@ -116,7 +134,8 @@ TEST_F(ControlsTest, AWholeFileItRefusesGetsOneLineAndTheDefaults) {
        "controls.conf: is larger than 64 KiB; playing with the default controls", false},
       {"a folder", [](const std::string& p, const std::string&) { mkdir(p.c_str(), 0755); },
        "controls.conf: is a folder, not a file; playing with the default controls", false},
-      {"a FIFO nobody writes to", [](const std::string& p, const std::string&) { mkfifo(p.c_str(), 0644); },
+      {"a FIFO nobody writes to",
+       [](const std::string& p, const std::string&) { mkfifo(p.c_str(), 0644); },
        "controls.conf: is not a regular file; playing with the default controls", false},
       {"a link to a file",
        [](const std::string& p, const std::string& v) {
@@ -131,7 +150,8 @@ TEST_F(ControlsTest, AWholeFileItRefusesGetsOneLineAndTheDefaults) {
     c.make(path, valid);
     std::vector<std::string> complaints;
     Bindings b = ReadControlsFile(path, complaints);
-    EXPECT_EQ(complaints, c.complaint ? std::vector<std::string>{c.complaint} : std::vector<std::string>{});
+    EXPECT_EQ(complaints,
+              c.complaint ? std::vector<std::string>{c.complaint} : std::vector<std::string>{});
     EXPECT_EQ(Codes(b.keys[actionFire]),
               c.remapped ? std::vector<int>{KEY_F} : (std::vector<int>{KEY_SPACE, KEY_RCONTROL}));
   }
@@ -162,7 +182,8 @@ TEST_F(ControlsTest, TheFileIsLookedForInTheConfigFolder) {
 TEST_F(ControlsTest, TheControlsHeldFollowTheFile) {
   TempDir dir;
   std::filesystem::create_directories(dir.path + "/subwave");
-  std::ofstream(dir.path + "/subwave/controls.conf") << "[keyboard]\nfire = F\nfast = Tab\nleft = nokey\n";
+  std::ofstream(dir.path + "/subwave/controls.conf")
+      << "[keyboard]\nfire = F\nfast = Tab\nleft = nokey\n";
   setenv("XDG_CONFIG_HOME", dir.path.c_str(), 1);
   testing::internal::CaptureStderr();
   ReadControls();

@@ -14,12 +14,14 @@
 
 namespace {
 
-const char* const actionNames[actionCount] = {"up", "down", "left", "right", "fire", "fast", "pause"};
+const char* const actionNames[actionCount] = {"up",   "down", "left", "right",
+                                              "fire", "fast", "pause"};
 
 bool SameText(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
       return false;
   return true;
 }
@@ -94,7 +96,8 @@ int ScancodeNamed(std::string_view name) {
   return 0;
 }
 
-void ParseControls(std::string_view text, Bindings& bindings, std::vector<std::string>& complaints) {
+void ParseControls(std::string_view text, Bindings& bindings,
+                   std::vector<std::string>& complaints) {
   enum { none, keyboard, gamepad, unknown } section = none;
   int number = 0;
   while (!text.empty()) {
@@ -115,7 +118,8 @@ void ParseControls(std::string_view text, Bindings& bindings, std::vector<std::s
       } else if (SameText(name, "gamepad")) {
         section = gamepad;
       } else {
-        wrong = "unknown section [" + std::string(name) + "] (the sections are [keyboard] and [gamepad])";
+        wrong = "unknown section [" + std::string(name) +
+                "] (the sections are [keyboard] and [gamepad])";
         section = unknown;
       }
     } else if (section == unknown) {
@@ -138,7 +142,8 @@ void ParseControls(std::string_view text, Bindings& bindings, std::vector<std::s
         if (wrong.empty()) (section == keyboard ? bindings.keys : bindings.buttons)[a] = read;
       }
     }
-    if (!wrong.empty()) complaints.push_back("controls.conf:" + std::to_string(number) + ": " + wrong);
+    if (!wrong.empty())
+      complaints.push_back("controls.conf:" + std::to_string(number) + ": " + wrong);
   }
 }
 
@@ -159,7 +164,9 @@ Bindings ReadControlsFile(const std::string& path, std::vector<std::string>& com
   };
   // Never waits: a FIFO or a device opened for reading is refused below.
   int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return errno == ENOENT ? bindings : refuse(std::string("cannot be opened (") + std::strerror(errno) + ")");
+  if (fd < 0)
+    return errno == ENOENT ? bindings
+                           : refuse(std::string("cannot be opened (") + std::strerror(errno) + ")");
   struct stat st;
   std::string text;
   std::string why;
@@ -185,7 +192,8 @@ Bindings ReadControlsFile(const std::string& path, std::vector<std::string>& com
       if (n == 0) break;
       got += static_cast<size_t>(n);
     }
-    if (why.empty() && got > static_cast<size_t>(maxControlsFileSize)) why = "is larger than 64 KiB";
+    if (why.empty() && got > static_cast<size_t>(maxControlsFileSize))
+      why = "is larger than 64 KiB";
     text.resize(got);
   }
   close(fd);

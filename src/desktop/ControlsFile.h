@@ -7,8 +7,16 @@
 #include <vector>
 
 // What a key or a button can be bound to.
-enum Action { actionUp, actionDown, actionLeft, actionRight, actionFire, actionFast, actionPause,
-              actionCount };
+enum Action {
+  actionUp,
+  actionDown,
+  actionLeft,
+  actionRight,
+  actionFire,
+  actionFast,
+  actionPause,
+  actionCount
+};
 
 // Names one action may have on one device.
 constexpr int maxNamesPerAction = 8;

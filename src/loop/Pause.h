@@ -7,8 +7,9 @@ struct Pause {
   bool on = false;
 };
 
-// Catches SIGCONT, counts the presses of the keys that act once and watches for the keyboard
-// focus leaving the window; called once the library has started.
+// Catches SIGCONT, counts the presses of the keys that act once and watches
+// for the keyboard focus leaving the window; called once the library has
+// started.
 void InstallPauseRequests();
 
 // The process has been continued after a stop and no pass has paused for it

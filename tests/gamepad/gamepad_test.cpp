@@ -2,6 +2,8 @@
 // /dev/input in the mount namespace with-pad.sh makes): the stick, the D-pad,
 // the buttons and the keys together, the kernel's INIT events, bursts, a pad
 // plugged in and pulled out, and a device that answers nonsense.
+#include "Gamepad.h"
+
 #include <allegro.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,7 +16,6 @@
 #include <vector>
 
 #include "Controls.h"
-#include "Gamepad.h"
 #include "headless.h"
 
 namespace {
@@ -30,8 +31,12 @@ void Feed(const std::string& commands) {
 // The controls as words, so that a failure reads as what is held.
 std::string Held(const TickInput& in) {
   std::string s;
-  for (auto [on, name] : {std::pair{in.up, "up"}, {in.down, "down"}, {in.left, "left"},
-                          {in.right, "right"}, {in.fire, "fire"}, {in.fast, "fast"}})
+  for (auto [on, name] : {std::pair{in.up, "up"},
+                          {in.down, "down"},
+                          {in.left, "left"},
+                          {in.right, "right"},
+                          {in.fire, "fire"},
+                          {in.fast, "fast"}})
     if (on) s += s.empty() ? name : std::string(" ") + name;
   return s;
 }
@@ -68,7 +73,8 @@ class GamepadTest : public ::testing::Test {
 TEST_F(GamepadTest, StickDPadButtonsAndKeys) {
   std::string burst;
   for (int i = 0; i < 100; ++i)
-    burst += "axis 0 " + std::to_string(i % 2 ? -32767 : 32767) + "\nbutton 0 " + std::to_string(i % 2) + "\n";
+    burst += "axis 0 " + std::to_string(i % 2 ? -32767 : 32767) + "\nbutton 0 " +
+             std::to_string(i % 2) + "\n";
   struct Case {
     const char* name;
     std::string events;
@@ -86,18 +92,29 @@ TEST_F(GamepadTest, StickDPadButtonsAndKeys) {
       {"the stick just past the dead zone", "axis 0 8193\naxis 1 -8193", {}, "up right", false},
       {"the stick just past it the other way", "axis 0 -8193\naxis 1 8193", {}, "down left", false},
       {"the D-pad", "axis 6 -32767\naxis 7 32767", {}, "down left", false},
-      {"the second stick and the triggers", "axis 2 32767\naxis 3 -32767\naxis 4 32767\naxis 5 32767", {}, "", false},
+      {"the second stick and the triggers",
+       "axis 2 32767\naxis 3 -32767\naxis 4 32767\naxis 5 32767",
+       {},
+       "",
+       false},
       {"button 0 fires", "button 0 1", {}, "fire", false},
       {"button 1 flies fast", "button 1 1", {}, "fast", false},
       {"button 7 pauses, and holds nothing", "button 7 1", {}, "", true},
       {"Start pressed and let go between two polls", "button 7 1\nbutton 7 0", {}, "", true},
       {"the other buttons", "button 2 1\nbutton 3 1\nbutton 6 1\nbutton 10 1", {}, "", false},
       {"fire let go", "button 0 1\nbutton 0 0", {}, "", false},
-      {"pad and keys together", "axis 0 32767\nbutton 1 1", {KEY_UP, KEY_SPACE}, "up right fire fast", false},
+      {"pad and keys together",
+       "axis 0 32767\nbutton 1 1",
+       {KEY_UP, KEY_SPACE},
+       "up right fire fast",
+       false},
       {"a key and the pad, the other way", "axis 0 32767", {KEY_LEFT}, "left right", false},
       {"a burst of 200 events in one write", burst, {}, "left fire", false},
       {"numbers past the pad's and the game's limits",
-       "axis 8 32767\naxis 200 -32767\nbutton 11 1\nbutton 40 1\nbutton 255 1", {}, "", false},
+       "axis 8 32767\naxis 200 -32767\nbutton 11 1\nbutton 40 1\nbutton 255 1",
+       {},
+       "",
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -152,7 +169,8 @@ TEST_F(GamepadTest, APadPluggedInDuringPlayIsFoundWithinTheCheck) {
   ASSERT_EQ(GamepadDescriptor(), -1);
   Feed("plug 8 11 Late pad\n");
   std::string line;
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2 * static_cast<int>(padCheckSeconds) + 3);
+  auto end = std::chrono::steady_clock::now() +
+             std::chrono::seconds(2 * static_cast<int>(padCheckSeconds) + 3);
   while (GamepadDescriptor() < 0 && std::chrono::steady_clock::now() < end) {
     line += Poll();
     usleep(10000);
@@ -173,7 +191,8 @@ TEST_F(GamepadTest, ADeviceAnsweringNonsenseLeavesTheKeyboardPlaying) {
     const char* line;
   } cases[] = {
       {"its ioctls fail", "fail ioctl", true,
-       "subwave: the gamepad at /dev/input/js0 does not answer as a joystick; playing by keyboard\n"},
+       "subwave: the gamepad at /dev/input/js0 does not answer as a joystick; playing by "
+       "keyboard\n"},
       {"its reads fail", "axis 0 32767\nfail read", false,
        "subwave: the gamepad is gone (Input/output error); playing on by keyboard\n"},
       {"it hands out half an event", "button 0 1\nbroken", false,

@@ -56,9 +56,12 @@ void Notify(Handle& h) {
 }
 
 void Send(unsigned char type, int number, int value) {
-  if (type == JS_EVENT_AXIS && number < device.axes) device.axis[number] = static_cast<short>(value);
-  if (type == JS_EVENT_BUTTON && number < device.buttons) device.button[number] = static_cast<short>(value);
-  js_event e{device.time += 10, static_cast<short>(value), type, static_cast<unsigned char>(number)};
+  if (type == JS_EVENT_AXIS && number < device.axes)
+    device.axis[number] = static_cast<short>(value);
+  if (type == JS_EVENT_BUTTON && number < device.buttons)
+    device.button[number] = static_cast<short>(value);
+  js_event e{device.time += 10, static_cast<short>(value), type,
+             static_cast<unsigned char>(number)};
   for (auto& [id, h] : device.handles) {
     if (h.gone) continue;
     h.queue.push_back(e);
@@ -128,7 +131,8 @@ int GetAttr(const char* path, struct stat* st, fuse_file_info*) {
   return 0;
 }
 
-int ReadDir(const char* path, void* buf, fuse_fill_dir_t fill, off_t, fuse_file_info*, fuse_readdir_flags) {
+int ReadDir(const char* path, void* buf, fuse_fill_dir_t fill, off_t, fuse_file_info*,
+            fuse_readdir_flags) {
   if (std::strcmp(path, "/") != 0) return -ENOENT;
   fill(buf, ".", nullptr, 0, FUSE_FILL_DIR_PLUS);
   fill(buf, "..", nullptr, 0, FUSE_FILL_DIR_PLUS);
@@ -149,9 +153,11 @@ int Open(const char* path, fuse_file_info* fi) {
   Handle& h = device.handles[fi->fh];
   // As the kernel does: the state as it stands, before any change.
   for (int a = 0; a < device.axes; ++a)
-    h.queue.push_back({device.time, device.axis[a], JS_EVENT_AXIS | JS_EVENT_INIT, static_cast<unsigned char>(a)});
+    h.queue.push_back({device.time, device.axis[a], JS_EVENT_AXIS | JS_EVENT_INIT,
+                       static_cast<unsigned char>(a)});
   for (int b = 0; b < device.buttons; ++b)
-    h.queue.push_back({device.time, device.button[b], JS_EVENT_BUTTON | JS_EVENT_INIT, static_cast<unsigned char>(b)});
+    h.queue.push_back({device.time, device.button[b], JS_EVENT_BUTTON | JS_EVENT_INIT,
+                       static_cast<unsigned char>(b)});
   return 0;
 }
 
