@@ -5,7 +5,9 @@
 # the quit signals end a paused game at once; each press of the Pause key
 # acts; another window taking the keyboard focus pauses it, the focus coming
 # back does not go on, and the focus changes of the other tests do not pause;
-# Ctrl+Z and fg at a terminal bring it back paused. WM (e2e_wm) sends what a window manager sends.
+# Ctrl+Z and fg at a terminal bring it back paused; presses of P, F5 and Esc
+# with no length each act once, and Pause held for 2 s toggles once. WM
+# (e2e_wm) sends what a window manager sends.
 . "$(dirname "$0")/lib.sh"
 hold_display || fail "no X display"
 
