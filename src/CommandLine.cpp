@@ -50,6 +50,10 @@ const char usage[] =
     "  F5                    window or full screen\n"
     "  Esc, F4               quit\n"
     "\n"
+    "A gamepad plays too: the stick or the D-pad steers, button 0 fires, button 1\n"
+    "flies fast and button 7 pauses. Keys and buttons of your own choosing go in\n"
+    "$XDG_CONFIG_HOME/subwave/controls.conf (~/.config/subwave/controls.conf).\n"
+    "\n"
     "The game reads its pictures and sounds from the working directory; the\n"
     "installed subwave starts it in its data directory.\n";
 

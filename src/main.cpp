@@ -9,6 +9,7 @@
 #include <string>
 
 #include "CommandLine.h"
+#include "Controls.h"
 #include "Desktop.h"
 #include "Game.h"
 #include "Loading.h"
@@ -79,6 +80,8 @@ int main(int argc, char** argv) {
   const double every = stats ? std::atof(stats) : 0;
   double nextStats = every;
   long passes = 0;
+  // The player's controls, read once, as the keyboard names its keys.
+  ReadControls();
   InstallPauseRequests();
   Pause pause;
   while (!game.quit && !DisplayLost()) {

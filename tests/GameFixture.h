@@ -8,10 +8,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <thread>
 
+#include "Controls.h"
 #include "Frame.h"
 #include "Loading.h"
 #include "Loop.h"
@@ -44,6 +44,9 @@ class GameTest : public ::testing::Test {
   // One window for the whole test program, as the game has one System.
   static void SetUpTestSuite() {
     if (!system) system = new System;
+    // Presses counted as the game counts them, from the events Hold and
+    // Release send as the library would.
+    if (!system->Failure()) CountKeyPresses();
   }
 
   void SetUp() override {
@@ -61,9 +64,23 @@ class GameTest : public ::testing::Test {
     counter = 0;
   }
 
-  static void ReleaseAllKeys() { std::memset(const_cast<char*>(key), 0, KEY_MAX); }
-  static void Hold(int k) { key[k] = 1; }
-  static void Release(int k) { key[k] = 0; }
+  // As the library does: the key array, then the key callback if there is one.
+  static void ReleaseAllKeys() {
+    for (int k = 0; k < KEY_MAX; ++k)
+      if (key[k]) Release(k);
+  }
+  static void Hold(int k) {
+    key[k] = 1;
+    if (keyboard_lowlevel_callback) keyboard_lowlevel_callback(k);
+  }
+  static void Release(int k) {
+    key[k] = 0;
+    if (keyboard_lowlevel_callback) keyboard_lowlevel_callback(k | 0x80);
+  }
+  // Holds or releases the key, sending an event only where it changes.
+  static void Set(int k, bool down) {
+    if (down != (key[k] != 0)) down ? Hold(k) : Release(k);
+  }
 
   // Runs n ticks as the loop would, with the counter showing them due.
   void Ticks(int n) {

@@ -298,9 +298,8 @@ TEST_F(AllocTest, PausingAndPausedPassesAllocateNothing) {
   counting = true;
   for (int pass = 0; pass < 2000; ++pass) {
     int phase = pass % 100;
-    ReleaseAllKeys();
-    if ((phase >= 40 && phase < 42) || (phase >= 90 && phase < 92)) Hold(KEY_P);
-    if (phase < 30) Hold(KEY_SPACE);
+    Set(KEY_P, (phase >= 40 && phase < 42) || (phase >= 90 && phase < 92));
+    Set(KEY_SPACE, phase < 30);
     counter = 1 + (pass % 3 == 0);
     bool was = pause.on;
     PlayPass(*game, pause);

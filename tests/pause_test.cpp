@@ -80,31 +80,72 @@ TEST_F(PauseTest, PPausesAndGoesOnOncePerPressDroppingTheCounts) {
   EXPECT_EQ(counter, 0);
 }
 
-// The library's X keyboard reports a first press of Pause as a press and the
-// next as a release, and never its real release: each acts once.
-TEST_F(PauseTest, EachPressOfPauseActsOnceInWhicheverFormTheLibraryReportsIt) {
+// The keys' events as the library's input thread reports them: a press
+// shorter than a pass acts once, and a held key's repeated presses do not act
+// again. Pause's come from X itself, as the library hides its release.
+void KeyEvent(int k) { keyboard_lowlevel_callback(k); }
+void KeyUpEvent(int k) { keyboard_lowlevel_callback(k | 0x80); }
+void PauseKeyEvent(bool pressed) {
+  _xwin_keyboard_callback(pressed, XKeysymToKeycode(_xwin.display, XK_Pause));
+}
+
+TEST_F(PauseTest, EachPressOfPOrPauseTogglesOnceHoweverShortOrLong) {
+  struct Case {
+    const char* name;
+    void (*down)();
+    void (*up)();
+  } cases[] = {
+      {"P", [] { KeyEvent(KEY_P); }, [] { KeyUpEvent(KEY_P); }},
+      {"Pause", [] { PauseKeyEvent(true); }, [] { PauseKeyEvent(false); }},
+  };
   ASSERT_NE(keyboard_lowlevel_callback, nullptr);
-  keyboard_lowlevel_callback(KEY_PAUSE);
-  Pass(5);
-  EXPECT_TRUE(pause.on);
-  Pass(3);
-  EXPECT_TRUE(pause.on);
-  keyboard_lowlevel_callback(KEY_PAUSE | 0x80);
-  Pass(4);
-  EXPECT_FALSE(pause.on);
-  EXPECT_EQ(game->gameTime, 0);
-  Pass(2);
-  EXPECT_EQ(game->gameTime, 2);
-  keyboard_lowlevel_callback(KEY_PAUSE);
+  ASSERT_NE(_xwin_keyboard_callback, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Down and up between two passes.
+    c.down();
+    c.up();
+    Pass(5);
+    EXPECT_TRUE(pause.on);
+    EXPECT_EQ(game->gameTime, 0);
+    // Held for a second: the autorepeat's presses come with no release.
+    for (int i = 0; i < 30; ++i) {
+      c.down();
+      Pass(1);
+    }
+    EXPECT_FALSE(pause.on);
+    EXPECT_EQ(game->gameTime, 29) << "the first pass goes on, the others play";
+    c.up();
+    Pass(2);
+    EXPECT_FALSE(pause.on);
+    game->gameTime = 0;
+  }
+  // The library's flips of Pause are not counted twice.
+  KeyEvent(KEY_PAUSE);
+  KeyUpEvent(KEY_PAUSE);
   Pass(1);
-  EXPECT_TRUE(pause.on);
-  // Other keys' events are not presses of Pause.
-  keyboard_lowlevel_callback(KEY_P);
-  keyboard_lowlevel_callback(KEY_P | 0x80);
-  Pass(1);
-  EXPECT_TRUE(pause.on);
-  Press(KEY_P);
   EXPECT_FALSE(pause.on);
+}
+
+// Esc and F5, pressed and let go between two ticks, act once.
+TEST_F(PauseTest, PressesOfEscAndF5ShorterThanATickAct) {
+  KeyEvent(KEY_F5);
+  KeyUpEvent(KEY_F5);
+  Pass(1);
+  EXPECT_TRUE(game->system.Fullscreen());
+  for (int i = 0; i < 10; ++i) {
+    KeyEvent(KEY_F5);
+    Pass(1);
+  }
+  KeyUpEvent(KEY_F5);
+  EXPECT_FALSE(game->system.Fullscreen()) << "a held F5 switched more than once";
+  Pass(1);
+  EXPECT_FALSE(game->system.Fullscreen());
+  EXPECT_FALSE(game->quit);
+  KeyEvent(KEY_ESC);
+  KeyUpEvent(KEY_ESC);
+  Pass(1);
+  EXPECT_TRUE(game->quit);
 }
 
 TEST_F(PauseTest, WhilePausedTheFrameStandsWithPausedOverItAndMovesAgainAfter) {
@@ -273,19 +314,22 @@ TEST_F(FocusTest, FocusOutsThatLeaveTheKeysWithTheGameDoNotPause) {
   }
 }
 
-// Paused by Pause, whose flip the library lets go of at the FocusOut: that
-// release is no press, and the game stays paused.
-TEST_F(FocusTest, TheFocusOutsLettingGoOfPauseIsNoPress) {
+// Paused by Pause, then the focus gone while it is held: the library lets go
+// of its flip, which is no press, and X sends the game no release; the next
+// press of Pause goes on all the same.
+TEST_F(FocusTest, PauseLetGoOfInAnotherWindowStillGoesOnAtTheNextPress) {
   key[KEY_PAUSE] = -1;
-  keyboard_lowlevel_callback(KEY_PAUSE);
+  PauseKeyEvent(true);
+  KeyEvent(KEY_PAUSE);
   Pass(0);
   ASSERT_TRUE(pause.on);
   MoveFocus([](Window) { SetFocus(DefaultRootWindow(_xwin.display)); });
   EXPECT_EQ(key[KEY_PAUSE], 0);
   EXPECT_TRUE(pause.on) << "the library's letting go of Pause went on with the game";
-  keyboard_lowlevel_callback(KEY_PAUSE | 0x80);
+  PauseKeyEvent(true);
   Pass(0);
   EXPECT_FALSE(pause.on) << "the next press of Pause did not go on";
+  PauseKeyEvent(false);
 }
 
 // The game's own full screen holds the keyboard, whatever has the focus.

@@ -15,6 +15,7 @@
 #include <cstdlib>
 
 #include "Desktop.h"
+#include "Gamepad.h"
 #include "ModeSwitch.h"
 #include "Music.h"
 #include "Present.h"
@@ -123,7 +124,7 @@ void System::Init() {
       digi_driver->id == DIGI_NONE) {
     if (isatty(STDERR_FILENO)) std::fprintf(stderr, "subwave: no sound device; playing silently\n");
   }
-  install_joystick(JOY_TYPE_AUTODETECT);
+  StartGamepad();
   set_color_depth(16);
   // Asked before the first mode is set, which may change them.
   if (get_desktop_resolution(&desktopW, &desktopH) != 0) desktopW = desktopH = 0;

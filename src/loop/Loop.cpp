@@ -10,17 +10,16 @@
 #include "Recording.h"
 
 void ReadWindowAndQuitKeys(Game& game) {
-  // Window or full screen, once per press of F5.
-  bool f5 = key[KEY_F5];
-  if (f5 && !game.f5Down && !game.system.ToggleFullscreen()) {
+  // Window or full screen, once per press of F5, however short.
+  if (KeyPressed(KEY_F5) && !game.system.ToggleFullscreen()) {
     game.screenLost = true;
     game.quit = true;
   }
-  game.f5Down = f5;
 
   // Quit, by key, by the window's close button or by a signal: the rest of
-  // this batch and one more frame still run.
-  if (key[KEY_F4] || key[KEY_ESC] || QuitRequested()) game.quit = true;
+  // this batch and one more frame still run. A press shorter than a tick counts.
+  bool pressed = KeyPressed(KEY_ESC) | KeyPressed(KEY_F4);
+  if (pressed || key[KEY_F4] || key[KEY_ESC] || QuitRequested()) game.quit = true;
 }
 
 void PlayTick(Game& game) {

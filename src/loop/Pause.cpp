@@ -10,36 +10,23 @@
 
 #include <atomic>
 
+#include "Controls.h"
+#include "Gamepad.h"
+
 namespace {
 
 // Set by a signal handler and by the library's input thread, read by the
 // main loop: lock-free atomics, which a signal handler may touch.
 std::atomic<bool> continued{false};
 std::atomic<bool> focusOut{false};
-std::atomic<int> pauseKeyPresses{0};
-std::atomic<bool> skipPauseKeyRelease{false};
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
               "a signal handler may only touch lock-free atomics");
 
 void OnContinue(int) { continued.store(true); }
 
-// The library's X keyboard flips key[KEY_PAUSE] at each press of Pause and
-// ignores its release, so a press is a press or a release here, whichever it
-// turned into. Its input thread calls this for every key event.
-void OnKeyEvent(int scancode) {
-  if ((scancode & 0x7f) != KEY_PAUSE) return;
-  if ((scancode & 0x80) && skipPauseKeyRelease.exchange(false)) return;
-  pauseKeyPresses.fetch_add(1);
-}
-
 // The library calls it from its input thread on every FocusOut of the window,
-// whatever took the focus: only flags, which the next pass looks into. Right
-// after it, the library lets go of every key down, Pause too when its flip
-// left it down: that release is no press.
-void OnSwitchOut() {
-  skipPauseKeyRelease.store(key[KEY_PAUSE] != 0);
-  focusOut.store(true);
-}
+// whatever took the focus: only a flag, which the next pass looks into.
+void OnSwitchOut() { focusOut.store(true); }
 
 // Whether the keyboard focus has really gone to another window. A FocusOut
 // also comes when the pointer leaves the window while the focus follows it,
@@ -75,15 +62,15 @@ void InstallPauseRequests() {
   // Removed first, so that a second call does not take a second of its slots.
   remove_display_switch_callback(OnSwitchOut);
   set_display_switch_callback(SWITCH_OUT, OnSwitchOut);
-  keyboard_lowlevel_callback = OnKeyEvent;
+  CountKeyPresses();
 }
 
 bool ContinuedAfterStop() { return continued.load(); }
 
 bool UpdatePause(Pause& pause, bool fullscreen) {
-  bool pressed = key[KEY_P];
-  bool toggled = (pressed && !pause.keyDown) | (pauseKeyPresses.exchange(0) > 0);
-  pause.keyDown = pressed;
+  // The pad's Start comes in with the rest of what it sent since the last pass.
+  PollGamepad();
+  bool toggled = PausePressed();
   // Each request is taken in on every pass, so that none is left for later.
   bool stopped = continued.exchange(false);
   // In full screen the game holds the keyboard's grab, so every key is its

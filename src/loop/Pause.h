@@ -5,12 +5,11 @@
 
 struct Pause {
   bool on = false;
-  // P acts once per press (and so does Pause, counted as it comes in).
-  bool keyDown = false;
 };
 
-// Catches SIGCONT, counts the presses of Pause and watches for the keyboard
-// focus leaving the window; called once the library has started.
+// Catches SIGCONT, counts the presses of the keys that act once and watches
+// for the keyboard focus leaving the window; called once the library has
+// started.
 void InstallPauseRequests();
 
 // The process has been continued after a stop and no pass has paused for it
@@ -18,7 +17,8 @@ void InstallPauseRequests();
 bool ContinuedAfterStop();
 
 // Takes in every pause request since the last pass and says whether this
-// pass is paused: P once per press, Pause as its presses are counted, a
+// pass is paused: each press of P, Pause or the pad's Start (or what the
+// player bound to the pause) toggles once, however short or long; a
 // continue after a stop and the keyboard focus gone to another window (in the
 // window only: in full screen the game holds the keyboard). The tune stands
 // while paused.

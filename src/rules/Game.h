@@ -56,8 +56,6 @@ struct Game {
   // The camera offset; the background starts as if the player were at the centre.
   float offsetX = 0;
   float offsetY = 0;
-  // F5 acts once per press, not on every tick it is held.
-  bool f5Down = false;
   // Set when no screen mode could be set any more: nothing may be drawn.
   bool screenLost = false;
 };

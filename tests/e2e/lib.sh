@@ -8,6 +8,8 @@
 set -u
 
 e2e_dir=$(mktemp -d)
+# The game reads the player's controls.conf from here: none, unless a test writes one.
+export XDG_CONFIG_HOME="$e2e_dir/config"
 trap 'e2e_cleanup' EXIT
 game_pid=""
 

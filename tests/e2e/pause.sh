@@ -5,7 +5,9 @@
 # the quit signals end a paused game at once; each press of the Pause key
 # acts; another window taking the keyboard focus pauses it, the focus coming
 # back does not go on, and the focus changes of the other tests do not pause;
-# Ctrl+Z and fg at a terminal bring it back paused. WM (e2e_wm) sends what a window manager sends.
+# Ctrl+Z and fg at a terminal bring it back paused; presses of P, F5 and Esc
+# with no length each act once, and Pause held for 2 s toggles once. WM
+# (e2e_wm) sends what a window manager sends.
 . "$(dirname "$0")/lib.sh"
 hold_display || fail "no X display"
 
@@ -189,3 +191,41 @@ echo exit >&4
 exec 4>&-
 stop_helpers
 echo "ok: Ctrl+Z and fg at a terminal bring the game back paused ($ran2 ticks in $s2 s), P goes on"
+
+# A press is a press: presses with no time between down and up, as xdotool
+# and remote desktops send them, each act once, P, F5 and Esc; Pause held for
+# two seconds, its autorepeat coming in all the while, toggles once.
+window_state() {
+  xwininfo -id "$(wait_window subwave 5)" | awk '/Width:/ {w=$2} /Height:/ {h=$2} /Map State:/ {m=$3} END {print w "x" h, m}'
+}
+# tap KEY: a press of no length.
+tap() {
+  focus_game
+  xdotool key "$1"
+}
+start_playing
+for round in 1 2 3; do
+  tap p
+  paused "tap-p-$round"
+  tap p
+  moving "tap-p-$round"
+done
+focus_game
+xdotool keydown Pause
+sleep 2
+xdotool keyup Pause
+paused held-pause
+tap Pause
+moving held-pause
+for round in 1 2; do
+  tap F5
+  sleep 1
+  [ "$(window_state)" != "480x360 IsViewable" ] || fail "a press of F5 with no length left the window ($round)"
+  tap F5
+  sleep 1
+  [ "$(window_state)" = "480x360 IsViewable" ] || fail "the second press of F5 with no length: the window is $(window_state) ($round)"
+done
+tap Escape
+wait_exit 2
+[ "$status" = 0 ] || fail "a press of Esc with no length: exit status $status"
+echo "ok: presses with no length act once each (P three times, F5 twice, Esc); Pause held for 2 s toggles once"
