@@ -5,6 +5,7 @@
 #include <allegro.h>
 #ifdef ALLEGRO_WITH_XWINDOWS
 #include <xalleg.h>
+#include <X11/XKBlib.h>
 #endif
 
 #include <atomic>
@@ -109,6 +110,10 @@ void CountKeyPresses() {
 #ifdef ALLEGRO_WITH_XWINDOWS
   if (_xwin.display && _xwin_keyboard_callback != OnXKeyEvent) {
     XLOCK();
+    // Held keys repeat as presses alone, with no release between them: the
+    // library tells a repeat's release by peeking at the event after it, which
+    // on a loaded machine has not come yet, and a held Pause then toggled twice.
+    XkbSetDetectableAutoRepeat(_xwin.display, True, nullptr);
     pauseKeycode.store(XKeysymToKeycode(_xwin.display, XK_Pause));
     libraryXKeyCallback = _xwin_keyboard_callback;
     _xwin_keyboard_callback = OnXKeyEvent;
