@@ -14,6 +14,7 @@
 #include "Loading.h"
 #include "Loop.h"
 #include "Present.h"
+#include "Sleep.h"
 
 namespace {
 
@@ -68,6 +69,9 @@ int main(int argc, char** argv) {
   Pause pause;
   while (!game.quit && !DisplayLost()) {
     PlayPass(game, pause);
+    // Paused with the picture shown: asleep until something happens, and at
+    // least every two seconds.
+    if (pause.idle && !game.quit && !DisplayLost()) Doze(2.0);
     ++passes;
     if (every > 0 && SecondsSince(timerStart) >= nextStats) {
       PrintStats(game, passes, SecondsSince(timerStart));

@@ -18,6 +18,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "Sleep.h"
+
 namespace {
 
 // Written by a signal handler or by the library's threads, read by the main
@@ -50,11 +52,15 @@ void OnQuitSignal(int number) {
   if (shuttingDown.load()) EndBySignal(number);
   int none = 0;
   quitSignal.compare_exchange_strong(none, number);
+  WakeMainLoop();
 }
 
 // Called by the library's input thread when the title bar's close button is
 // pressed: only a flag, which the quit step reads.
-void OnCloseButton() { closeRequested.store(true); }
+void OnCloseButton() {
+  closeRequested.store(true);
+  WakeMainLoop();
+}
 
 void OnDeadline(int) {
   if (int signal = endSignal.load()) EndBySignal(signal);

@@ -18,6 +18,8 @@
 #include "ModeSwitch.h"
 #include "Music.h"
 #include "Present.h"
+#include "Sleep.h"
+#include "present/Doze.h"
 #include "present/SharedImage.h"
 
 namespace {
@@ -90,6 +92,7 @@ void System::Init() {
   xwin_set_window_name("subwave", "subwave");
 #endif
   TakeOverBackgroundThread();
+  TakeOverTimerThread();
   if (install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0) {
     failure =
         "the game library could not start: there is no display to open a window on (start the "
@@ -97,6 +100,7 @@ void System::Init() {
     return;
   }
   InstallQuitRequests();
+  StartWindowWatch();
   set_window_title("Subwave");
   // The keyboard goes in before the timer, as the library asks. Without
   // either, Esc would never be read.
@@ -160,6 +164,7 @@ bool System::SetMode() {
   // What the library set, which the game believes from here on.
   fullscreen = !is_windowed_mode();
   ReleaseSharedImageOnExit();
+  WatchWindows();
   PreparePresenting(scrw, scrh);
   return true;
 }
