@@ -33,6 +33,8 @@ void PrintStats(const Game& game, long frames, double seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A quit signal ends the game from the very start, the start-up included.
+  InstallQuitSignals();
   // Read before the library starts: help, the version and a wrong argument
   // open no window.
   Options options;
@@ -67,6 +69,7 @@ int main(int argc, char** argv) {
   long passes = 0;
   InstallPauseRequests();
   Pause pause;
+  BeginPlay();
   while (!game.quit && !DisplayLost()) {
     PlayPass(game, pause);
     // Paused with the picture shown: asleep until something happens, and at

@@ -93,7 +93,9 @@ void System::Init() {
 #endif
   TakeOverBackgroundThread();
   TakeOverTimerThread();
+  HoldQuitSignals();
   if (install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0) {
+    ReleaseQuitSignals();
     failure =
         "the game library could not start: there is no display to open a window on (start the "
         "game from a desktop session, or set DISPLAY to one)";
