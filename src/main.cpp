@@ -14,6 +14,7 @@
 #include "Game.h"
 #include "Loading.h"
 #include "Loop.h"
+#include "Music.h"
 #include "Present.h"
 #include "Sleep.h"
 
@@ -34,8 +35,10 @@ void PrintStats(const Game& game, long frames, double seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A quit signal ends the game from the very start, the start-up included.
+  // A quit signal ends the game from the very start, the start-up included;
+  // one that has to end it in haste still takes the tune's temporary index.
   InstallQuitSignals();
+  DoOnHastyEnd(RemoveTemporaryPatchIndexInHaste);
   // Read before the library starts: help, the version and a wrong argument
   // open no window.
   Options options;

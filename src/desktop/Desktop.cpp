@@ -105,7 +105,10 @@ void OnCloseButton() {
   WakeMainLoop();
 }
 
+std::atomic<void (*)()> hastyWork{nullptr};
+
 void OnDeadline(int) {
+  if (auto work = hastyWork.load()) work();
   if (int signal = endSignal.load()) EndBySignal(signal);
   _exit(endStatus.load());
 }
@@ -277,6 +280,8 @@ void EndBySignal(int signal) {
 }
 
 const char* DisplayLost() { return lostDisplay.load(); }
+
+void DoOnHastyEnd(void (*work)()) { hastyWork.store(work); }
 
 void EndWithin(double seconds, int status, int signal) {
   endStatus.store(status);

@@ -44,6 +44,9 @@ void BeginShutdown();
 
 // Null while the window and the X display are there; otherwise what was lost.
 const char* DisplayLost();
+// What an end in haste (a deadline passed) still does before the process
+// goes; it may make only the calls a signal handler may.
+void DoOnHastyEnd(void (*work)());
 // Makes sure the process ends within the given time, whatever the library's
 // threads are doing: by the signal when one is given, else with status.
 void EndWithin(double seconds, int status, int signal = 0);
