@@ -67,10 +67,11 @@ Probe TryDevice() {
   if (pipe2(answer, O_CLOEXEC) != 0) return errno == EMFILE || errno == ENFILE ? Probe::files : Probe::none;
   pid_t child = fork();
   if (child < 0) {
-    int failure = errno;
+    // No process for the try (a limit on processes, or on memory): the
+    // library's start is tried as it is, as before there was a try.
     close(answer[0]);
     close(answer[1]);
-    return failure == ENOMEM || failure == EAGAIN ? Probe::memory : Probe::none;
+    return Probe::device;
   }
   if (child == 0) {
     // A quit signal to the game's process group ends the try at once.
