@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "Gamepad.h"
+#include "Sleep.h"
 
 namespace {
 
@@ -39,6 +40,8 @@ bool PauseCountedByX() {
 // A press of a key that was up: the library repeats the press while a key is
 // held, with no release between.
 void OnKeyEvent(int scancode) {
+  // A paused game asleep wakes for every key.
+  WakeMainLoop();
   int k = scancode & 0x7f;
   if (k == KEY_PAUSE) {
     // The library's X keyboard flips Pause at each press and hides its

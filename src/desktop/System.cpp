@@ -19,6 +19,9 @@
 #include "ModeSwitch.h"
 #include "Music.h"
 #include "Present.h"
+#include "Sleep.h"
+#include "Sound.h"
+#include "present/Doze.h"
 #include "present/SharedImage.h"
 
 namespace {
@@ -91,13 +94,17 @@ void System::Init() {
   xwin_set_window_name("subwave", "subwave");
 #endif
   TakeOverBackgroundThread();
+  TakeOverTimerThread();
+  HoldQuitSignals();
   if (install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0) {
+    ReleaseQuitSignals();
     failure =
         "the game library could not start: there is no display to open a window on (start the "
         "game from a desktop session, or set DISPLAY to one)";
     return;
   }
   InstallQuitRequests();
+  StartWindowWatch();
   set_window_title("Subwave");
   // The keyboard goes in before the timer, as the library asks. Without
   // either, Esc would never be read.
@@ -116,14 +123,10 @@ void System::Init() {
   snd_lib_error_set_handler(IgnoreAlsaComplaint);
 #endif
   if (ConfigureMusic().source == MusicSetup::Source::unkept && isatty(STDERR_FILENO))
-    std::fprintf(stderr,
-                 "subwave: nowhere to keep the tune's patch index (the cache folder and TMPDIR "
-                 "cannot be written); playing without music\n");
+    std::fprintf(stderr, "subwave: nowhere to keep the tune's patch index (%s); playing without music\n",
+                 WhyUnkept().c_str());
   // No sound device means a silent game, not a failed one.
-  if (install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, nullptr) != 0 || !digi_driver ||
-      digi_driver->id == DIGI_NONE) {
-    if (isatty(STDERR_FILENO)) std::fprintf(stderr, "subwave: no sound device; playing silently\n");
-  }
+  StartSound();
   StartGamepad();
   set_color_depth(16);
   // Asked before the first mode is set, which may change them.
@@ -161,6 +164,7 @@ bool System::SetMode() {
   // What the library set, which the game believes from here on.
   fullscreen = !is_windowed_mode();
   ReleaseSharedImageOnExit();
+  WatchWindows();
   PreparePresenting(scrw, scrh);
   return true;
 }

@@ -12,6 +12,7 @@
 
 #include "Controls.h"
 #include "Gamepad.h"
+#include "Sleep.h"
 
 namespace {
 
@@ -22,11 +23,17 @@ std::atomic<bool> focusOut{false};
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
               "a signal handler may only touch lock-free atomics");
 
-void OnContinue(int) { continued.store(true); }
+void OnContinue(int) {
+  continued.store(true);
+  WakeMainLoop();
+}
 
 // The library calls it from its input thread on every FocusOut of the window,
 // whatever took the focus: only a flag, which the next pass looks into.
-void OnSwitchOut() { focusOut.store(true); }
+void OnSwitchOut() {
+  focusOut.store(true);
+  WakeMainLoop();
+}
 
 // Whether the keyboard focus has really gone to another window. A FocusOut
 // also comes when the pointer leaves the window while the focus follows it,
@@ -77,9 +84,12 @@ bool UpdatePause(Pause& pause, bool fullscreen) {
   // own wherever the focus is; and a window manager takes the focus away from
   // the window that F5 unmaps.
   bool focusLost = focusOut.exchange(false) && !fullscreen && FocusElsewhere();
+  // Minimised or sent to another desktop, as the window's own state says,
+  // whether or not the focus moved with it.
+  bool hidden = WindowHiddenSinceAsked();
 
   bool was = pause.on;
-  if (stopped || focusLost)
+  if (stopped || focusLost || hidden)
     pause.on = true;
   else if (toggled)
     pause.on = !pause.on;

@@ -5,6 +5,9 @@
 
 struct Pause {
   bool on = false;
+  // The last pass was paused with its picture already on the screen: there
+  // is nothing to do until something happens.
+  bool idle = false;
 };
 
 // Catches SIGCONT, counts the presses of the keys that act once and watches
@@ -19,7 +22,7 @@ bool ContinuedAfterStop();
 // Takes in every pause request since the last pass and says whether this
 // pass is paused: each press of P, Pause or the pad's Start (or what the
 // player bound to the pause) toggles once, however short or long; a
-// continue after a stop and the keyboard focus gone to another window (in the
-// window only: in full screen the game holds the keyboard). The tune stands
-// while paused.
+// continue after a stop, the keyboard focus gone to another window (in the
+// window only: in full screen the game holds the keyboard) and the window
+// minimised or left on another desktop. The tune stands while paused.
 bool UpdatePause(Pause& pause, bool fullscreen);
