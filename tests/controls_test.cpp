@@ -155,6 +155,13 @@ TEST_F(ControlsTest, AWholeFileItRefusesGetsOneLineAndTheDefaults) {
     EXPECT_EQ(Codes(b.keys[actionFire]),
               c.remapped ? std::vector<int>{KEY_F} : (std::vector<int>{KEY_SPACE, KEY_RCONTROL}));
   }
+  // A config folder that is a file holds no controls.conf either: no line.
+  std::filesystem::remove_all(path);
+  std::ofstream(path) << valid;
+  std::vector<std::string> complaints;
+  Bindings b = ReadControlsFile(path + "/subwave/controls.conf", complaints);
+  EXPECT_EQ(complaints, std::vector<std::string>{});
+  EXPECT_EQ(Codes(b.keys[actionFire]), (std::vector<int>{KEY_SPACE, KEY_RCONTROL}));
 }
 
 TEST_F(ControlsTest, TheFileIsLookedForInTheConfigFolder) {

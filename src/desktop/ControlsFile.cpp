@@ -164,8 +164,9 @@ Bindings ReadControlsFile(const std::string& path, std::vector<std::string>& com
   };
   // Never waits: a FIFO or a device opened for reading is refused below.
   int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  // No file, or no folder for it (a .config that is a file): the defaults.
   if (fd < 0)
-    return errno == ENOENT ? bindings
+    return errno == ENOENT || errno == ENOTDIR ? bindings
                            : refuse(std::string("cannot be opened (") + std::strerror(errno) + ")");
   struct stat st;
   std::string text;
