@@ -18,6 +18,7 @@
 #include "ModeSwitch.h"
 #include "Music.h"
 #include "Present.h"
+#include "WindowProperties.h"
 #include "present/SharedImage.h"
 
 namespace {
@@ -90,6 +91,7 @@ void System::Init() {
   xwin_set_window_name("subwave", "subwave");
 #endif
   TakeOverBackgroundThread();
+  PrepareWindowProperties();
   if (install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0) {
     failure =
         "the game library could not start: there is no display to open a window on (start the "
@@ -128,6 +130,9 @@ void System::Init() {
   // Asked before the first mode is set, which may change them.
   if (get_desktop_resolution(&desktopW, &desktopH) != 0) desktopW = desktopH = 0;
   ownSizeFullscreen = HasFullscreenMode(scrw, scrh);
+  // On the window before the desktop first sees it; without the picture
+  // (reported by the start-up) it has none.
+  SetWindowIcon("icecream.bmp");
   StartModeWatch();
   bool set = SetMode();
   // Full screen refused at the start: the window, as F5 would leave it.
@@ -159,6 +164,7 @@ bool System::SetMode() {
   if (!set) return false;
   // What the library set, which the game believes from here on.
   fullscreen = !is_windowed_mode();
+  NameFullscreenWindow();
   ReleaseSharedImageOnExit();
   PreparePresenting(scrw, scrh);
   return true;
