@@ -58,7 +58,7 @@ void RunPass(Game& game) {
 
 void PlayPass(Game& game, Pause& pause) {
   bool was = pause.on;
-  if (!UpdatePause(pause, game.system.Fullscreen())) {
+  if (!UpdatePause(pause, game.system.HoldsKeyboard())) {
     // Going on: the counts of the paused time are not run in a burst.
     if (was) counter.exchange(0);
     RunPass(game);
