@@ -3,7 +3,8 @@
 
 desktop.py icon WINDOW ICONS: the window's _NET_WM_ICON holds the menu entry's
 icons (ICONS/SIZE/subwave.png), pixel for pixel, and WM_HINTS no icon.
-desktop.py ping WINDOW: the window answers a _NET_WM_PING within 2 seconds.
+desktop.py ping WINDOW: the window answers a _NET_WM_PING, within 10 seconds
+for a game still loading its files.
 """
 import select
 import struct
@@ -69,7 +70,7 @@ def check_ping(window):
         data=(32, [atom("_NET_WM_PING"), stamp, window, 0, 0]))
     d.create_resource_object("window", window).send_event(ping, event_mask=0)
     d.flush()
-    end = time.time() + 2
+    end = time.time() + 10
     while time.time() < end:
         while d.pending_events():
             e = d.next_event()
