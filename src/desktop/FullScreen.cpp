@@ -163,20 +163,20 @@ bool PlanFullscreen(int w, int h, FullscreenPlan* plan) {
 }
 
 bool SetLibraryFullscreen(const Area& m) {
-  // The library sizes its full-screen window by the screen's size in Xlib,
-  // which the monitor's stands in for while it makes it.
+  // The library makes its full-screen window at the top-left corner of the
+  // screen, at the screen's size in Xlib: made a single pixel there, it
+  // covers nothing of another monitor before it is moved onto this one.
   XLOCK();
   Screen* s = DefaultScreenOfDisplay(_xwin.display);
   int screenW = s->width, screenH = s->height;
-  s->width = m.w;
-  s->height = m.h;
+  s->width = s->height = 1;
   XUNLOCK();
   bool set = SetGfxModeWithin(GFX_AUTODETECT_FULLSCREEN, m.w, m.h);
   XLOCK();
   s->width = screenW;
   s->height = screenH;
   if (set && _xwin.fs_window != None && !is_windowed_mode()) {
-    XMoveWindow(_xwin.display, _xwin.fs_window, m.x, m.y);
+    XMoveResizeWindow(_xwin.display, _xwin.fs_window, m.x, m.y, m.w, m.h);
     XMoveWindow(_xwin.display, _xwin.window, 0, 0);
     XWarpPointer(_xwin.display, None, _xwin.window, 0, 0, 0, 0, m.w / 2, m.h / 2);
     XSync(_xwin.display, False);

@@ -165,9 +165,9 @@ bool System::SetMode() {
     if (!set && planned && plan.managed) {
       // The window manager's full screen, as for any other program: the
       // managed window at the monitor's size, asking for it when mapped.
-      AskManagedFullscreen(plan.index);
+      AskManagedFullscreen(true, plan.monitor.x, plan.monitor.y);
       set = SetGfxModeWithin(GFX_AUTODETECT_WINDOWED, plan.monitor.w, plan.monitor.h);
-      AskManagedFullscreen(-1);
+      AskManagedFullscreen(false);
       managed = set && AwaitManagedFullscreen(plan);
       set = managed;
     }

@@ -58,8 +58,10 @@ void (*libraryDefaults)() = nullptr;
 // _NET_WM_ICON's value: for each size its width, its height and its pixels
 // as ARGB, one to an Xlib long.
 std::vector<unsigned long> icon;
-// The monitor that the managed window asks to fill when next mapped, or -1.
-int fullscreenMonitor = -1;
+// Whether the managed window asks for the full screen when next mapped, and
+// where it stands then.
+bool fullscreenAsked = false;
+int askedX = 0, askedY = 0;
 
 // The last ping waiting for its answer, written as Xlib reads it and read by
 // the main thread, both under the library's X lock.
@@ -146,11 +148,13 @@ void Defaults() {
   XSetWMProtocols(d, w, protocols, 2);
   SetIdentity(w);
   // A window manager reads the state asked for when the window is mapped.
-  if (fullscreenMonitor >= 0)
+  if (fullscreenAsked) {
     XChangeProperty(d, w, atoms[netWmState], XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&atoms[netWmStateFullscreen]), 1);
-  else
+    XMoveWindow(d, w, askedX, askedY);
+  } else {
     XDeleteProperty(d, w, atoms[netWmState]);
+  }
 }
 
 
@@ -206,7 +210,11 @@ void NameFullscreenWindow() {
   XUNLOCK();
 }
 
-void AskManagedFullscreen(int monitor) { fullscreenMonitor = monitor; }
+void AskManagedFullscreen(bool on, int x, int y) {
+  fullscreenAsked = on;
+  askedX = x;
+  askedY = y;
+}
 
 void AnswerDesktopPing() {
   if (!pinged.load(std::memory_order_relaxed)) return;
@@ -229,7 +237,7 @@ void AnswerDesktopPing() {
 void PrepareWindowProperties() {}
 bool SetWindowIcon(const char*) { return false; }
 void NameFullscreenWindow() {}
-void AskManagedFullscreen(int) {}
+void AskManagedFullscreen(bool, int, int) {}
 void AnswerDesktopPing() {}
 
 #endif
