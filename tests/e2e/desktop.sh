@@ -2,7 +2,8 @@
 # The game on a desktop of two monitors, bare or under a window manager
 # (desktop.sh [WM]): what the desktop reads off the window (icon, name,
 # process, ping), F5 filling the monitor that holds the window and only it,
-# the keyboard still the game's after F5 and F5 again, and a window destroyed
+# the keyboard still the game's after F5 and F5 again, the monitors read
+# again at the next F5 after one is gone, and a window destroyed
 # under the game, paused or in full screen, ending it with status 1.
 # Needs a 3840 x 1080 screen (XVFB_SCREEN), xrandr and python3-xlib.
 # shellcheck source=tests/e2e/lib.sh
@@ -110,6 +111,13 @@ expect_keyboard "in full screen"
 # The window again, where it was or where a window manager places it.
 if [ -n "$wm" ]; then f5_until "480x360+*"; else f5_until "480x360+2400+300"; fi
 expect_keyboard "after F5 twice"
+# The monitors are read again at every F5: with the right-hand one gone the
+# window is on none, and the full screen goes on the first.
+xrandr --delmonitor R >/dev/null
+f5_until "1920x1080+0+0"
+expect_keyboard "on the one monitor left"
+f5_until "480x360+*"
+expect_keyboard "back from it"
 # Esc reaches the game from the keyboard alone.
 xdotool keydown Escape
 sleep 0.1
