@@ -192,6 +192,8 @@ bool System::SetMode() {
 bool System::ToggleFullscreen() {
   // The keyboard stays where it was: a window that goes takes the focus with it.
   bool hadKeyboard = HasKeyboard();
+  // Where the window stood, to stand there again after the full screen.
+  if (!fullscreen) windowPlace = WhereWindowIs();
   fullscreen = !fullscreen;
   bool set = SetMode();
   if (!set) {
@@ -199,6 +201,7 @@ bool System::ToggleFullscreen() {
     fullscreen = !fullscreen;
     set = SetMode();
   }
+  if (set && !fullscreen) PutWindowBack(windowPlace);
   if (set && hadKeyboard) GiveKeyboardBack();
   return set;
 }

@@ -110,8 +110,8 @@ fi
 expect_keyboard "in full screen"
 # and plays on there: the switch itself is no loss of the focus.
 [ "$(screen_changes)" -gt 0 ] || fail "the game stands still in full screen"
-# The window again, where it was or where a window manager places it.
-if [ -n "$wm" ]; then f5_until "480x360+*"; else f5_until "480x360+2400+300"; fi
+# The window again where it stood (under a window manager its frame does).
+if [ -n "$wm" ]; then f5_until "480x360+24??+3??"; else f5_until "480x360+2400+300"; fi
 expect_keyboard "after F5 twice"
 [ "$(screen_changes)" -gt 0 ] || fail "the game stands still after F5 twice"
 # The monitors are read again at every F5: with the right-hand one gone the
