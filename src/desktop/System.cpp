@@ -155,7 +155,9 @@ bool System::SetMode() {
   if (!fullscreen) {
     set = SetGfxModeWithin(GFX_AUTODETECT_WINDOWED, scrw, scrh);
   } else {
-    // The monitor that holds the window, read afresh: monitors come and go.
+    // The screen's size and the monitor that holds the window, read afresh:
+    // monitors come and go.
+    ReadDesktopSize(&desktopW, &desktopH);
     FullscreenPlan plan{};
     bool planned = PlanFullscreen(scrw, scrh, &plan);
     // The game's own size where the display has that mode; a mode switch
@@ -174,11 +176,8 @@ bool System::SetMode() {
     // Elsewhere the library's full-screen window, on that monitor alone, at
     // its size, which the picture fills by whole pixels.
     if (!set && planned) set = SetLibraryFullscreen(plan.monitor);
-    if (!set && !planned) {
-      ReadDesktopSize(&desktopW, &desktopH);
-      if (desktopW >= scrw && desktopH >= scrh)
-        set = SetGfxModeWithin(GFX_AUTODETECT_FULLSCREEN, desktopW, desktopH);
-    }
+    if (!set && !planned && desktopW >= scrw && desktopH >= scrh)
+      set = SetGfxModeWithin(GFX_AUTODETECT_FULLSCREEN, desktopW, desktopH);
   }
   if (!set) return false;
   // What the library set, which the game believes from here on.
