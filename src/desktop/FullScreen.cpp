@@ -123,16 +123,23 @@ bool IsFullscreenState(Window w) {
 }
 
 // Waits, the X lock let go between looks, until the managed window is full
-// screen and fills the monitor; whether it came to that.
+// screen and fills the monitor; whether it came to that. A window made full
+// screen with its middle off that monitor, in two looks running, is full
+// screen elsewhere: no use waiting longer.
 bool WaitFilled(const Area& m, bool* fullscreenElsewhere) {
-  for (int i = 0; i < waitSteps; ++i) {
+  int seenElsewhere = 0;
+  *fullscreenElsewhere = false;
+  for (int i = 0; i < waitSteps && seenElsewhere < 2; ++i) {
     XLOCK();
     bool state = IsFullscreenState(_xwin.wm_window);
     Area at = WhereIs(_xwin.wm_window);
     XUNLOCK();
     if (state && Fills(at, m)) return true;
-    *fullscreenElsewhere = state && at.w == m.w && at.h == m.h;
-    Step();
+    int midX = at.x + at.w / 2, midY = at.y + at.h / 2;
+    bool off = midX < m.x || midX >= m.x + m.w || midY < m.y || midY >= m.y + m.h;
+    seenElsewhere = state && off ? seenElsewhere + 1 : 0;
+    *fullscreenElsewhere = seenElsewhere > 0;
+    if (seenElsewhere < 2) Step();
   }
   return false;
 }
