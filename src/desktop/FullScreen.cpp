@@ -217,6 +217,22 @@ bool AwaitManagedFullscreen(const FullscreenPlan& plan) {
   return WaitFilled(plan.monitor, &elsewhere);
 }
 
+void EndManagedFullscreen() {
+  if (!_xwin.display) return;
+  XLOCK();
+  bool kept = _xwin.fs_window == None && IsFullscreenState(_xwin.wm_window);
+  if (kept)
+    SendToRoot(_xwin.wm_window, "_NET_WM_STATE", 0,
+               static_cast<long>(AtomNamed("_NET_WM_STATE_FULLSCREEN")), 0, 1, 0);
+  XUNLOCK();
+  for (int i = 0; kept && i < waitSteps; ++i) {
+    Step();
+    XLOCK();
+    kept = IsFullscreenState(_xwin.wm_window);
+    XUNLOCK();
+  }
+}
+
 WindowPlace WhereWindowIs() {
   if (!_xwin.display || _xwin.wm_window == None) return {false, 0, 0};
   XLOCK();
@@ -300,11 +316,44 @@ void GiveKeyboardBack() {
 
 #else
 
+void EndManagedFullscreen() {
+  if (!_xwin.display) return;
+  XLOCK();
+  bool kept = _xwin.fs_window == None && IsFullscreenState(_xwin.wm_window);
+  if (kept)
+    SendToRoot(_xwin.wm_window, "_NET_WM_STATE", 0,
+               static_cast<long>(AtomNamed("_NET_WM_STATE_FULLSCREEN")), 0, 1, 0);
+  XUNLOCK();
+  for (int i = 0; kept && i < waitSteps; ++i) {
+    Step();
+    XLOCK();
+    kept = IsFullscreenState(_xwin.wm_window);
+    XUNLOCK();
+  }
+}
+
+void EndManagedFullscreen() {}
 WindowPlace WhereWindowIs() { return {false, 0, 0}; }
 void PutWindowBack(const WindowPlace&) {}
 bool PlanFullscreen(int, int, FullscreenPlan*) { return false; }
 bool SetLibraryFullscreen(const Area&) { return false; }
 bool AwaitManagedFullscreen(const FullscreenPlan&) { return false; }
+void EndManagedFullscreen() {
+  if (!_xwin.display) return;
+  XLOCK();
+  bool kept = _xwin.fs_window == None && IsFullscreenState(_xwin.wm_window);
+  if (kept)
+    SendToRoot(_xwin.wm_window, "_NET_WM_STATE", 0,
+               static_cast<long>(AtomNamed("_NET_WM_STATE_FULLSCREEN")), 0, 1, 0);
+  XUNLOCK();
+  for (int i = 0; kept && i < waitSteps; ++i) {
+    Step();
+    XLOCK();
+    kept = IsFullscreenState(_xwin.wm_window);
+    XUNLOCK();
+  }
+}
+
 WindowPlace WhereWindowIs() {
   if (!_xwin.display || _xwin.wm_window == None) return {false, 0, 0};
   XLOCK();

@@ -35,6 +35,11 @@ WindowPlace WhereWindowIs();
 // manager placed it elsewhere.
 void PutWindowBack(const WindowPlace& place);
 
+// After the window's mode is set again: a window manager that kept the full
+// screen it had for the window (icewm) is asked to end it, within a bounded
+// wait.
+void EndManagedFullscreen();
+
 // Whether the game's window has the keyboard now: the focus, the full
 // screen's grab, or the pointer on it while the focus follows the pointer.
 bool HasKeyboard();

@@ -154,6 +154,7 @@ bool System::SetMode() {
   managed = false;
   if (!fullscreen) {
     set = SetGfxModeWithin(GFX_AUTODETECT_WINDOWED, scrw, scrh);
+    if (set) EndManagedFullscreen();
   } else {
     // The screen's size and the monitor that holds the window, read afresh:
     // monitors come and go.

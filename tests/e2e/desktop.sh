@@ -27,10 +27,12 @@ mkdir -p "$HOME"
 if [ -n "$wm" ]; then
   "$wm" >/dev/null 2>&1 &
   helper_pids="$!"
+  # Up once it names what it supports; some name it a while after starting.
   for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+    xprop -root _NET_SUPPORTED 2>/dev/null | grep -q _NET_WM_STATE_FULLSCREEN && break
     sleep 0.05
   done
+  sleep 0.5
 fi
 
 # The game's managed window; under a window manager its frame is around it.
