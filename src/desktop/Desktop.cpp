@@ -19,6 +19,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "LostSegment.h"
+#include "Render.h"
 #include "Sleep.h"
 
 namespace {
@@ -116,6 +118,8 @@ void OnDeadline(int) {
 void Lose(const char* what) {
   const char* none = nullptr;
   lostDisplay.compare_exchange_strong(none, what);
+  // A paused game asleep ends at once, not at its next look.
+  WakeMainLoop();
 }
 
 // Appends the decimal digits of n to line at at; no library call, for use
@@ -149,9 +153,14 @@ int OnXError(Display* display, XErrorEvent* error) {
   if (display != _xwin.display) return 0;
   if ((error->error_code == BadWindow || error->error_code == BadDrawable) &&
       IsOwnDrawable(error->resourceid)) {
-    Lose("the game's window was closed under it");
+    NoteWindowLost();
     return 0;
   }
+  // The server's way of presenting refused in play: the next frame goes
+  // another way.
+  if (ServerPresentingRefused(error->request_code, error->resourceid, error->serial)) return 0;
+  // The library's image segment lost: attached again before the next frame.
+  if (LibrarySegmentRefused(error->resourceid)) return 0;
   // Once the window is gone the library's requests about it fail in turn
   // (a cursor's pixmap on it, a GC on that): the same loss, said already.
   if (lostDisplay.load() || xErrorSaid.exchange(true)) return 0;
@@ -282,6 +291,15 @@ void EndBySignal(int signal) {
 const char* DisplayLost() { return lostDisplay.load(); }
 
 void DoOnHastyEnd(void (*work)()) { hastyWork.store(work); }
+
+void NoteWindowLost() { Lose("the game's window was closed under it"); }
+
+void EndForLostWindow() {
+  static const char line[] = "subwave: the game's window was closed under it; the game has stopped\n";
+  ssize_t written = write(STDERR_FILENO, line, sizeof line - 1);
+  (void)written;
+  _exit(1);
+}
 
 void EndWithin(double seconds, int status, int signal) {
   endStatus.store(status);

@@ -8,7 +8,9 @@
 #include <xalleg.h>
 
 #include <cerrno>
+#include <ctime>
 
+#include "Desktop.h"
 #include "Threads.h"
 #endif
 
@@ -63,6 +65,9 @@ void* Watch(void*) {
     while (armed && pthread_cond_timedwait(&wake, &lock, &deadline) != ETIMEDOUT) {
     }
     if (!armed) continue;
+    // The window waited for was destroyed under the game: no notice can reach
+    // a wait on it, which holds the main thread and the X lock for good.
+    if (DisplayLost()) EndForLostWindow();
     nudged = true;
     bool fullscreen = fullscreenSwitch;
     unsigned long nudging = switchNumber;

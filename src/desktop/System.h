@@ -2,6 +2,8 @@
 // colour that F5 switches to full screen and back.
 #pragma once
 
+#include "FullScreen.h"
+
 class System {
  public:
   // Opens the window, or full screen when asked and the display allows it.
@@ -24,6 +26,9 @@ class System {
   int Scrw() const { return scrw; }
   int Scrh() const { return scrh; }
   bool Fullscreen() const { return fullscreen; }
+  // The full screen is the library's own, which holds the keyboard's grab;
+  // a window manager's full screen is a window like the others.
+  bool HoldsKeyboard() const { return fullscreen && !managed; }
   // Null once the library and the window are up; otherwise what failed, with
   // what to do about it.
   const char* Failure() const { return failure; }
@@ -34,6 +39,10 @@ class System {
   int scrw;
   int scrh;
   bool fullscreen;
+  // The full screen is the window manager's, of the managed window.
+  bool managed = false;
+  // Where the window stood before the full screen.
+  WindowPlace windowPlace{false, 0, 0};
   const char* failure = nullptr;
   // Learnt before the first mode is set: the desktop's size, and whether the
   // display has a full-screen mode of the game's own size.

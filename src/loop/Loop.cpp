@@ -9,6 +9,7 @@
 #include "Present.h"
 #include "Recording.h"
 #include "Sleep.h"
+#include "WindowProperties.h"
 
 void ReadWindowAndQuitKeys(Game& game) {
   // Window or full screen, once per press of F5, however short.
@@ -21,6 +22,8 @@ void ReadWindowAndQuitKeys(Game& game) {
   // this batch and one more frame still run. A press shorter than a tick counts.
   bool pressed = KeyPressed(KEY_ESC) | KeyPressed(KEY_F4);
   if (pressed || key[KEY_F4] || key[KEY_ESC] || QuitRequested()) game.quit = true;
+  // The desktop asks whether the game still answers: it does, from here.
+  AnswerDesktopPing();
 }
 
 void PlayTick(Game& game) {
@@ -72,7 +75,7 @@ void PlayPass(Game& game, Pause& pause) {
   bool was = pause.on;
   bool shown = pause.idle;
   pause.idle = false;
-  if (!UpdatePause(pause, game.system.Fullscreen())) {
+  if (!UpdatePause(pause, game.system.HoldsKeyboard())) {
     // Going on: the counts of the paused time are not run in a burst.
     if (was) counter.exchange(0);
     RunPass(game, !window.hidden && !window.covered);
