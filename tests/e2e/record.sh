@@ -73,7 +73,9 @@ key_up Down
 sleep 0.3
 changes=$(screen_changes)
 [ "$changes" = 0 ] || fail "--replay: after its end $changes pixels still change"
-ship_at "$(snap replayed)" "$d" >/dev/null || fail "--replay: no ship in its last frame"
+# The game's own picture, whether the last tick left the ship flying or
+# exploding (Enter brings the wave at it): its score stands in the corner.
+score_at "$(snap replayed)" 0 0 left >/dev/null || fail "--replay: no score in its last frame"
 press Escape
 wait_exit 5
 [ "$status" = 0 ] || fail "--replay: Esc gave $status: $(cat "$d/stderr.txt")"
