@@ -36,12 +36,12 @@ extern int frameH;
 
 // The library's X state (XState.cpp): whether the library is the one the
 // game's own ways were written against.
-bool LibraryIsTheOneMeasured();
+bool KnownLibraryBuild();
 
 #ifdef SUBWAVE_OWN_PRESENTING
 // Whether the library's X state has the layout the code was written against,
 // read back on the screen just set; nothing else of it is read before.
-bool LayoutAsWritten();
+bool LibraryLayoutMatches();
 // Under the X lock, around every write of the shared X image: waits until the
 // server has read the last frame put from it, and notes the put just made.
 void AwaitImageRead();

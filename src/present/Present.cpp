@@ -124,7 +124,7 @@ unsigned PresentPartsInUse() { return inUse; }
 
 void TakeOverBackgroundThread() {
 #ifdef SUBWAVE_OWN_PRESENTING
-  if ((leftToLibrary & presentThread) || !present::LibraryIsTheOneMeasured() ||
+  if ((leftToLibrary & presentThread) || !present::KnownLibraryBuild() ||
       !_bg_man_pthreads.multi_threaded)
     return;
   present::InstallThread();
@@ -145,7 +145,7 @@ void PreparePresenting(int gameW, int gameH) {
   ReleaseServerPresenting();
   // The retrace wait, the conversion and the server's way all rest on the
   // library's X state.
-  if (!present::LibraryIsTheOneMeasured() || !present::LayoutAsWritten()) return;
+  if (!present::KnownLibraryBuild() || !present::LibraryLayoutMatches()) return;
   if (!(leftToLibrary & presentRetrace) && _timer_installed) {
     present::HookRetrace();
     inUse |= presentRetrace;

@@ -33,11 +33,11 @@ struct Resources {
   XShmSegmentInfo shm{};    // the image's memory, where shared
   bool shared = false;
   GC gc = None;
-} made;
+} resources;
 
-bool active = false;
-bool raw = false;  // the game's own 16-bit pixels go to the server
-ServerFrame shown{};
+bool serverWayActive = false;
+bool sendsOwnPixels = false;  // the game's own 16-bit pixels go to the server
+ServerFrame lastShown{};
 void (*convertRow)(const std::uint16_t*, std::uint32_t*, int) = nullptr;
 // The request that last read the shared image: it must be done before the
 // image is written again.
@@ -115,8 +115,8 @@ std::uint32_t PixelOf(XImage* image, int x, int y) {
 
 // Every 16-bit value through the server's own conversion into the window's
 // format, read back from a scratch pixmap and held against the library's.
-bool ServerColoursAreTheLibrarys(XRenderPictFormat* source, XRenderPictFormat* target,
-                                 const std::uint32_t* library) {
+bool ServerColoursMatch(XRenderPictFormat* source, XRenderPictFormat* target,
+                        const std::uint32_t* library) {
   Display* d = _xwin.display;
   constexpr int side = 256;
   bool same = false;
@@ -167,27 +167,27 @@ bool ServerColoursAreTheLibrarys(XRenderPictFormat* source, XRenderPictFormat* t
 
 void Release() {
   Display* d = _xwin.display;
-  if (active && libraryRedrawer) _xwin_window_redrawer = libraryRedrawer;
-  active = false;
+  if (serverWayActive && libraryRedrawer) _xwin_window_redrawer = libraryRedrawer;
+  serverWayActive = false;
   // A lost display takes everything with it; any request now would fail.
   bool reachable = d && !DisplayLost();
   if (reachable)
     Checked([&] {
-      if (made.shared) XShmDetach(d, &made.shm);
-      if (made.frame) XRenderFreePicture(d, made.frame);
-      if (made.window) XRenderFreePicture(d, made.window);
-      if (made.gc) XFreeGC(d, made.gc);
-      if (made.pixmap) XFreePixmap(d, made.pixmap);
+      if (resources.shared) XShmDetach(d, &resources.shm);
+      if (resources.frame) XRenderFreePicture(d, resources.frame);
+      if (resources.window) XRenderFreePicture(d, resources.window);
+      if (resources.gc) XFreeGC(d, resources.gc);
+      if (resources.pixmap) XFreePixmap(d, resources.pixmap);
       return true;
     });
-  if (made.image) {
-    if (made.shared) {
-      shmdt(made.shm.shmaddr);
-      made.image->data = nullptr;
+  if (resources.image) {
+    if (resources.shared) {
+      shmdt(resources.shm.shmaddr);
+      resources.image->data = nullptr;
     }
-    XDestroyImage(made.image);
+    XDestroyImage(resources.image);
   }
-  made = Resources{};
+  resources = Resources{};
 }
 
 void ReleaseAtExit() {
@@ -204,48 +204,49 @@ bool MakeImage(int depth, int w, int h) {
   // The library's own verdict too: a display elsewhere would attach another
   // machine's segment of the same number.
   if (_xwin.use_shm && XShmQueryVersion(d, &major, &minor, &pixmaps)) {
-    made.image = XShmCreateImage(d, nullptr, depth, ZPixmap, nullptr, &made.shm, w, h);
-    if (made.image) {
-      made.shm.shmid = shmget(IPC_PRIVATE, made.image->bytes_per_line * h, IPC_CREAT | 0600);
-      if (made.shm.shmid != -1) {
-        made.shm.shmaddr = static_cast<char*>(shmat(made.shm.shmid, nullptr, 0));
-        if (made.shm.shmaddr != reinterpret_cast<char*>(-1)) {
-          made.image->data = made.shm.shmaddr;
-          made.shm.readOnly = True;
-          made.shared = Checked([&] { return XShmAttach(d, &made.shm) != 0; });
-          if (!made.shared) {
-            shmdt(made.shm.shmaddr);
-            made.image->data = nullptr;
+    resources.image = XShmCreateImage(d, nullptr, depth, ZPixmap, nullptr, &resources.shm, w, h);
+    if (resources.image) {
+      resources.shm.shmid =
+          shmget(IPC_PRIVATE, resources.image->bytes_per_line * h, IPC_CREAT | 0600);
+      if (resources.shm.shmid != -1) {
+        resources.shm.shmaddr = static_cast<char*>(shmat(resources.shm.shmid, nullptr, 0));
+        if (resources.shm.shmaddr != reinterpret_cast<char*>(-1)) {
+          resources.image->data = resources.shm.shmaddr;
+          resources.shm.readOnly = True;
+          resources.shared = Checked([&] { return XShmAttach(d, &resources.shm) != 0; });
+          if (!resources.shared) {
+            shmdt(resources.shm.shmaddr);
+            resources.image->data = nullptr;
           }
         }
         // Once attached, the segment goes when the last of the two lets go,
         // however the game ends.
-        shmctl(made.shm.shmid, IPC_RMID, nullptr);
+        shmctl(resources.shm.shmid, IPC_RMID, nullptr);
       }
-      if (made.shared) return true;
-      XDestroyImage(made.image);
-      made.image = nullptr;
+      if (resources.shared) return true;
+      XDestroyImage(resources.image);
+      resources.image = nullptr;
     }
   }
   // A display elsewhere, or one without MIT-SHM: plain XPutImage.
-  made.image = XCreateImage(d, nullptr, depth, ZPixmap, 0, nullptr, w, h, 32, 0);
-  if (!made.image) return false;
-  made.image->data = static_cast<char*>(std::calloc(made.image->bytes_per_line, h));
-  return made.image->data != nullptr;
+  resources.image = XCreateImage(d, nullptr, depth, ZPixmap, 0, nullptr, w, h, 32, 0);
+  if (!resources.image) return false;
+  resources.image->data = static_cast<char*>(std::calloc(resources.image->bytes_per_line, h));
+  return resources.image->data != nullptr;
 }
 
 // Shows an area of the last frame sent, by default all of it, with the
 // window's own black around it.
-void Composite(int x = 0, int y = 0, int w = shown.w, int h = shown.h) {
-  int k = shown.at.scale;
-  XRenderComposite(_xwin.display, PictOpSrc, made.frame, None, made.window, x * k, y * k, 0, 0,
-                   shown.at.x + x * k, shown.at.y + y * k, w * k, h * k);
+void Composite(int x = 0, int y = 0, int w = lastShown.w, int h = lastShown.h) {
+  int k = lastShown.at.scale;
+  XRenderComposite(_xwin.display, PictOpSrc, resources.frame, None, resources.window, x * k, y * k,
+                   0, 0, lastShown.at.x + x * k, lastShown.at.y + y * k, w * k, h * k);
 }
 
 // The library redraws its window from its own image on an Expose; with the
 // frames on the server, the last one is shown again instead.
 void Redraw(int x, int y, int w, int h) {
-  if (!active || _xwin.screen_width != SCREEN_W || _xwin.screen_height != SCREEN_H) {
+  if (!serverWayActive || _xwin.screen_width != SCREEN_W || _xwin.screen_height != SCREEN_H) {
     if (libraryRedrawer) libraryRedrawer(x, y, w, h);
     return;
   }
@@ -266,38 +267,39 @@ bool Make(const ServerFrame& frame) {
   if (!target) return false;
   XRenderPictFormat* source565 = PixmapFormat(16, 16) ? Format565() : nullptr;
   if (!colourChecked && source565) {
-    colourMatches = ServerColoursAreTheLibrarys(source565, target, frame.libraryColours);
+    colourMatches = ServerColoursMatch(source565, target, frame.libraryColours);
     colourChecked = true;
   }
-  raw = source565 && colourMatches;
+  sendsOwnPixels = source565 && colourMatches;
   // Frames the game converts itself go straight into the library's image
   // where nothing is to be scaled: one copy fewer on the server.
-  if (!raw && (frame.at.scale == 1 || !frame.convertRow || !frame.libraryColours ||
-               _xwin.window_depth < 24 || !PixmapFormat(_xwin.window_depth, 32)))
+  if (!sendsOwnPixels && (frame.at.scale == 1 || !frame.convertRow || !frame.libraryColours ||
+                          _xwin.window_depth < 24 || !PixmapFormat(_xwin.window_depth, 32)))
     return false;
-  int depth = raw ? 16 : _xwin.window_depth;
-  XRenderPictFormat* source = raw ? source565 : target;
+  int depth = sendsOwnPixels ? 16 : _xwin.window_depth;
+  XRenderPictFormat* source = sendsOwnPixels ? source565 : target;
   if (!MakeImage(depth, frame.w, frame.h)) return false;
-  if (made.image->bits_per_pixel != (raw ? 16 : 32) || made.image->byte_order != LSBFirst)
+  if (resources.image->bits_per_pixel != (sendsOwnPixels ? 16 : 32) ||
+      resources.image->byte_order != LSBFirst)
     return false;
   int k = frame.at.scale;
   return Checked([&] {
-    made.pixmap = XCreatePixmap(d, _xwin.window, frame.w, frame.h, depth);
+    resources.pixmap = XCreatePixmap(d, _xwin.window, frame.w, frame.h, depth);
     XGCValues values{};
     values.graphics_exposures = False;
-    made.gc = XCreateGC(d, made.pixmap, GCGraphicsExposures, &values);
+    resources.gc = XCreateGC(d, resources.pixmap, GCGraphicsExposures, &values);
     // Black until the first frame, as the library's own image starts.
-    XSetForeground(d, made.gc, 0);
-    XFillRectangle(d, made.pixmap, made.gc, 0, 0, frame.w, frame.h);
-    made.frame = XRenderCreatePicture(d, made.pixmap, source, 0, nullptr);
-    made.window = XRenderCreatePicture(d, _xwin.window, target, 0, nullptr);
+    XSetForeground(d, resources.gc, 0);
+    XFillRectangle(d, resources.pixmap, resources.gc, 0, 0, frame.w, frame.h);
+    resources.frame = XRenderCreatePicture(d, resources.pixmap, source, 0, nullptr);
+    resources.window = XRenderCreatePicture(d, _xwin.window, target, 0, nullptr);
     if (k > 1) {
       XTransform scale{};
       scale.matrix[0][0] = XDoubleToFixed(1.0 / k);
       scale.matrix[1][1] = XDoubleToFixed(1.0 / k);
       scale.matrix[2][2] = XDoubleToFixed(1.0);
-      XRenderSetPictureTransform(d, made.frame, &scale);
-      XRenderSetPictureFilter(d, made.frame, FilterNearest, nullptr, 0);
+      XRenderSetPictureTransform(d, resources.frame, &scale);
+      XRenderSetPictureFilter(d, resources.frame, FilterNearest, nullptr, 0);
     }
     XClearWindow(d, _xwin.window);
     return true;
@@ -309,7 +311,7 @@ bool Make(const ServerFrame& frame) {
 bool PrepareServerPresenting(const ServerFrame& frame) {
   XLOCK();
   Release();
-  shown = frame;
+  lastShown = frame;
   convertRow = frame.convertRow;
   // A new pixmap holds no frame yet.
   present::ForgetShownFrame();
@@ -321,7 +323,7 @@ bool PrepareServerPresenting(const ServerFrame& frame) {
   if (ok) {
     if (!libraryRedrawer) libraryRedrawer = _xwin_window_redrawer;
     _xwin_window_redrawer = Redraw;
-    active = true;
+    serverWayActive = true;
     Composite();
     XFlush(_xwin.display);
   } else {
@@ -344,24 +346,25 @@ void PresentOnServer(BITMAP* buffer) {
   XLOCK();
   // The server must have read the last frame out of the shared image before it
   // is written again; after any reply Xlib knows which requests it has done.
-  if (made.shared && LastKnownRequestProcessed(d) < lastPut) XSync(d, False);
+  if (resources.shared && LastKnownRequestProcessed(d) < lastPut) XSync(d, False);
   firstSent.store(NextRequest(d));
-  char* data = made.image->data;
-  int line = made.image->bytes_per_line;
+  char* data = resources.image->data;
+  int line = resources.image->bytes_per_line;
   for (int i = 0; i < count; ++i) {
     const present::Area& a = areas[i];
     for (int y = a.y; y < a.y + a.h; ++y) {
       const auto* src = reinterpret_cast<const std::uint16_t*>(buffer->line[y]) + a.x;
       char* dst = data + static_cast<long>(y) * line;
-      if (raw)
+      if (sendsOwnPixels)
         std::memcpy(reinterpret_cast<std::uint16_t*>(dst) + a.x, src, a.w * sizeof(std::uint16_t));
       else
         convertRow(src, reinterpret_cast<std::uint32_t*>(dst) + a.x, a.w);
     }
-    if (made.shared)
-      XShmPutImage(d, made.pixmap, made.gc, made.image, a.x, a.y, a.x, a.y, a.w, a.h, False);
+    if (resources.shared)
+      XShmPutImage(d, resources.pixmap, resources.gc, resources.image, a.x, a.y, a.x, a.y, a.w, a.h,
+                   False);
     else
-      XPutImage(d, made.pixmap, made.gc, made.image, a.x, a.y, a.x, a.y, a.w, a.h);
+      XPutImage(d, resources.pixmap, resources.gc, resources.image, a.x, a.y, a.x, a.y, a.w, a.h);
     Composite(a.x, a.y, a.w, a.h);
   }
   // The last request comes after every put: once it is done, so are they.
@@ -374,32 +377,34 @@ void PresentOnServer(BITMAP* buffer) {
 void ReleaseServerPresenting() {
   // Nothing made: nothing to ask of a library whose state may not be the one
   // this was written against.
-  if (!active && !made.image && made.pixmap == None) return;
+  if (!serverWayActive && !resources.image && resources.pixmap == None) return;
   XLOCK();
   Release();
   XUNLOCK();
 }
 
 bool ServerPresentingRefused(int requestCode, unsigned long resource, unsigned long serial) {
-  if (!active) return false;
+  if (!serverWayActive) return false;
   bool ours = (renderOpcode.load() != 0 && requestCode == renderOpcode.load()) ||
-              (resource != None && (resource == made.pixmap || resource == made.frame ||
-                                    resource == made.window || (made.gc && resource == XGContextFromGC(made.gc)) ||
-                                    (made.shared && resource == made.shm.shmseg))) ||
+              (resource != None && (resource == resources.pixmap || resource == resources.frame ||
+                                    resource == resources.window ||
+                                    (resources.gc && resource == XGContextFromGC(resources.gc)) ||
+                                    (resources.shared && resource == resources.shm.shmseg))) ||
               (serial >= firstSent.load() && serial <= lastSent.load() && firstSent.load() != 0);
   if (ours) refused.store(true);
   return ours;
 }
 
-bool ServerRefused() { return active && refused.load(); }
+bool ServerRefused() { return serverWayActive && refused.load(); }
 
 ServerResources ServerResourceIds() {
-  return {made.pixmap, made.frame, made.window, made.shared ? made.shm.shmseg : 0};
+  return {resources.pixmap, resources.frame, resources.window,
+          resources.shared ? resources.shm.shmseg : 0};
 }
 
-bool ServerConverts() { return active && raw; }
+bool ServerConverts() { return serverWayActive && sendsOwnPixels; }
 
-bool ServerSharesMemory() { return active && made.shared; }
+bool ServerSharesMemory() { return serverWayActive && resources.shared; }
 
 #else
 

@@ -12,7 +12,7 @@
 // (bench/RESULTS.md, "The ships' masked copy").
 namespace {
 
-bool own = true;
+bool ownMaskedCopy = true;
 
 // One row of w pixels, the mask colour's left as they were.
 void MaskedRow(const std::uint16_t* src, std::uint16_t* dst, int w, std::uint16_t mask) {
@@ -33,11 +33,11 @@ void MaskedRow(const std::uint16_t* src, std::uint16_t* dst, int w, std::uint16_
 
 }  // namespace
 
-void present::LeaveSpritesToLibrary(bool library) { own = !library; }
+void present::LeaveSpritesToLibrary(bool library) { ownMaskedCopy = !library; }
 
 void CopyMasked(BITMAP* dest, BITMAP* src, int s_x, int s_y, int d_x, int d_y, int w, int h) {
-  if (!own || src == dest || bitmap_color_depth(src) != 16 || bitmap_color_depth(dest) != 16 ||
-      !is_memory_bitmap(src) || !is_memory_bitmap(dest)) {
+  if (!ownMaskedCopy || src == dest || bitmap_color_depth(src) != 16 ||
+      bitmap_color_depth(dest) != 16 || !is_memory_bitmap(src) || !is_memory_bitmap(dest)) {
     masked_blit(src, dest, s_x, s_y, d_x, d_y, w, h);
     return;
   }

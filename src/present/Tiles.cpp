@@ -19,7 +19,7 @@ constexpr int maxTiles = 9;
 constexpr int maxDrawn = 48;
 
 // The frame whose drawing over its tiles is followed, and what of it is known.
-BITMAP* frame = nullptr;
+BITMAP* followedFrame = nullptr;
 Corner corners[maxTiles];
 int cornerCount = 0;
 // The areas drawn over the tiles since they were drawn; more than fit are
@@ -34,7 +34,7 @@ bool composing = false;
 bool drawing = false;
 // Drawn to the end, and written by nothing since: the frame is its tiles but
 // for the areas drawn over them.
-bool intact = false;
+bool frameIntact = false;
 
 // Where each row of the frame may differ from the frame last presented from
 // it, unless it may anywhere.
@@ -46,8 +46,8 @@ present::LineSelector libraryWriteLine = nullptr;
 std::uintptr_t WriteLineWatched(BITMAP* bmp, int line) {
   // Written through the library outside the frame's own drawing: the frame
   // is no longer what its tiles and areas say.
-  if (bmp == frame && !drawing) {
-    composing = intact = false;
+  if (bmp == followedFrame && !drawing) {
+    composing = frameIntact = false;
     everyRow = true;
   }
   return libraryWriteLine(bmp, line);
@@ -93,8 +93,8 @@ bool SameCorners(const Corner* at, int count) {
 
 bool present::PrepareTiles(BITMAP* background) {
   opaqueBackground = nullptr;
-  frame = nullptr;
-  composing = drawing = intact = false;
+  followedFrame = nullptr;
+  composing = drawing = frameIntact = false;
   if (!background) return false;
   // draw_sprite skips the mask colour; without any, blit draws the same tiles.
   int mask = bitmap_mask_color(background);
@@ -112,19 +112,19 @@ void DrawTiles(BITMAP* dest, BITMAP* tile, const Corner* at, int count) {
   DrawingDone(dest);
   composing = false;
   if (!tile || tile != opaqueBackground || !Followable(dest, count)) {
-    if (dest == frame) frame = nullptr;
+    if (dest == followedFrame) followedFrame = nullptr;
     DrawEachTile(dest, tile, at, count);
     return;
   }
-  if (dest != frame) {
-    frame = dest;
-    intact = false;
+  if (dest != followedFrame) {
+    followedFrame = dest;
+    frameIntact = false;
     everyRow = true;
   }
-  bool again = intact && !overflow && SameCorners(at, count);
+  bool again = frameIntact && !overflow && SameCorners(at, count);
   // The tiles' own lines are the frame's drawing.
   drawing = true;
-  intact = false;
+  frameIntact = false;
   if (again) {
     // The same tiles, drawn again only where the last frame covered them:
     // each area's pixels come out as the whole tiles would leave them.
@@ -150,7 +150,7 @@ void DrawTiles(BITMAP* dest, BITMAP* tile, const Corner* at, int count) {
 bool DrawingWithin(BITMAP* dest, int x0, int y0, int x1, int y1) {
   if (x0 > x1) std::swap(x0, x1);
   if (y0 > y1) std::swap(y0, y1);
-  bool followed = dest == frame && composing;
+  bool followed = dest == followedFrame && composing;
   // What can show: the frame while it is followed (its clip may be the last
   // area's), else the bitmap's own clipping rectangle.
   bool whole = followed || !dest->clip;
@@ -172,25 +172,25 @@ bool DrawingWithin(BITMAP* dest, int x0, int y0, int x1, int y1) {
 }
 
 void DrawingDone(BITMAP* dest) {
-  if (dest != frame || !drawing) return;
+  if (dest != followedFrame || !drawing) return;
   set_clip_rect(dest, 0, 0, dest->w - 1, dest->h - 1);
   drawing = false;
 }
 
 void FrameDrawn(BITMAP* dest) {
-  if (dest != frame) return;
+  if (dest != followedFrame) return;
   DrawingDone(dest);
   if (!composing) return;
   composing = false;
-  intact = true;
+  frameIntact = true;
 }
 
 const present::Span* present::RowsDrawnSincePresented(const BITMAP* buffer) {
-  return buffer == frame && !everyRow ? rowsDrawn : nullptr;
+  return buffer == followedFrame && !everyRow ? rowsDrawn : nullptr;
 }
 
 void present::NoteFramePresented(const BITMAP* buffer) {
-  if (buffer != frame) return;
+  if (buffer != followedFrame) return;
   std::fill(rowsDrawn, rowsDrawn + present::maxFrameH, present::Span{present::maxFrameW, 0});
   everyRow = false;
 }

@@ -9,7 +9,7 @@ namespace present {
 
 // The game's own ways stand in for code of Allegro 4.4.3 under X, read and
 // measured there; any other library keeps its own ways.
-bool LibraryIsTheOneMeasured() {
+bool KnownLibraryBuild() {
 #if defined(ALLEGRO_WITH_XWINDOWS) && ALLEGRO_VERSION == 4 && ALLEGRO_SUB_VERSION == 4
   return std::strncmp(allegro_id, "Allegro 4.4.3,", 14) == 0;
 #else
@@ -29,7 +29,7 @@ unsigned long lastPut = 0;
 // options under the same version string, so it is read back here against what
 // the game and the server know, once per mode, before anything else of it is
 // trusted. The display and the window come first in every layout.
-bool LayoutAsWritten() {
+bool LibraryLayoutMatches() {
   if (!gfx_driver ||
       (gfx_driver->id != GFX_XWINDOWS && gfx_driver->id != GFX_XWINDOWS_FULLSCREEN) ||
       !_xwin.display || _xwin.window == None || !_xwin.ximage)
