@@ -316,74 +316,12 @@ void GiveKeyboardBack() {
 
 #else
 
-void EndManagedFullscreen() {
-  if (!_xwin.display) return;
-  XLOCK();
-  bool kept = _xwin.fs_window == None && IsFullscreenState(_xwin.wm_window);
-  if (kept)
-    SendToRoot(_xwin.wm_window, "_NET_WM_STATE", 0,
-               static_cast<long>(AtomNamed("_NET_WM_STATE_FULLSCREEN")), 0, 1, 0);
-  XUNLOCK();
-  for (int i = 0; kept && i < waitSteps; ++i) {
-    Step();
-    XLOCK();
-    kept = IsFullscreenState(_xwin.wm_window);
-    XUNLOCK();
-  }
-}
-
 void EndManagedFullscreen() {}
 WindowPlace WhereWindowIs() { return {false, 0, 0}; }
 void PutWindowBack(const WindowPlace&) {}
 bool PlanFullscreen(int, int, FullscreenPlan*) { return false; }
 bool SetLibraryFullscreen(const Area&) { return false; }
 bool AwaitManagedFullscreen(const FullscreenPlan&) { return false; }
-void EndManagedFullscreen() {
-  if (!_xwin.display) return;
-  XLOCK();
-  bool kept = _xwin.fs_window == None && IsFullscreenState(_xwin.wm_window);
-  if (kept)
-    SendToRoot(_xwin.wm_window, "_NET_WM_STATE", 0,
-               static_cast<long>(AtomNamed("_NET_WM_STATE_FULLSCREEN")), 0, 1, 0);
-  XUNLOCK();
-  for (int i = 0; kept && i < waitSteps; ++i) {
-    Step();
-    XLOCK();
-    kept = IsFullscreenState(_xwin.wm_window);
-    XUNLOCK();
-  }
-}
-
-WindowPlace WhereWindowIs() {
-  if (!_xwin.display || _xwin.wm_window == None) return {false, 0, 0};
-  XLOCK();
-  Display* d = _xwin.display;
-  // The window manager's frame is the child of the root that holds it.
-  Window w = _xwin.wm_window, root = None, parent = None, *children = nullptr;
-  unsigned count = 0;
-  bool known = true;
-  while (known && XQueryTree(d, w, &root, &parent, &children, &count)) {
-    if (children) XFree(children);
-    if (parent == root || parent == None) break;
-    w = parent;
-  }
-  XWindowAttributes a;
-  known = XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable;
-  XUNLOCK();
-  return {known, a.x, a.y};
-}
-
-void PutWindowBack(const WindowPlace& place) {
-  if (!place.known || !_xwin.display) return;
-  WindowPlace now = WhereWindowIs();
-  if (!now.known || (now.x == place.x && now.y == place.y)) return;
-  // A move of a managed window places its frame's corner there.
-  XLOCK();
-  XMoveWindow(_xwin.display, _xwin.wm_window, place.x, place.y);
-  XSync(_xwin.display, False);
-  XUNLOCK();
-}
-
 bool HasKeyboard() { return false; }
 void GiveKeyboardBack() {}
 
