@@ -67,3 +67,13 @@ range() {
   awk -v n="$1" '$1 == n { print $3 }' "$results" | sort -g |
     awk '{ v[NR] = $1 } END { printf "%.2f-%.2f", v[1], v[NR] }'
 }
+
+# keep_shares ROUND C0 C1 T0 T1: each program's share of one core in that
+# round, from its clock ticks C0 at time T0 to C1 at T1, added to $results.
+keep_shares() {
+  awk -v r="$1" -v names="${names[*]}" -v c0="$2" -v c1="$3" -v a="$4" -v b="$5" \
+    -v hz="$(getconf CLK_TCK)" 'BEGIN {
+      n = split(names, name, " "); split(c0, from, " "); split(c1, to, " ")
+      for (i = 1; i <= n; i++) printf "%s %d %.4f\n", name[i], r, 100 * (to[i] - from[i]) / hz / (b - a)
+    }' >>"$results"
+}

@@ -16,7 +16,6 @@ unset ALLEGRO
 . "$(dirname "$0")/../tests/e2e/lib.sh"
 . "$(dirname "$0")/lib.sh"
 
-clk_tck=$(getconf CLK_TCK)
 names=(game tune stock sleep alex4 garden)
 declare -A label=(
   [game]="subwave, silent"
@@ -159,11 +158,7 @@ for round in $(seq "$rounds"); do
   c1=$(cpu_ticks)
   import -window root "$e2e_dir/round-$round-end.png" 2>/dev/null
   stop_all "$round"
-  awk -v r="$round" -v names="${names[*]}" -v c0="$c0" -v c1="$c1" -v a="$t0" -v b="$t1" \
-    -v hz="$clk_tck" 'BEGIN {
-      n = split(names, name, " "); split(c0, from, " "); split(c1, to, " ")
-      for (i = 1; i <= n; i++) printf "%s %d %.4f\n", name[i], r, 100 * (to[i] - from[i]) / hz / (b - a)
-    }' >>"$results"
+  keep_shares "$round" "$c0" "$c1" "$t0" "$t1"
 done
 load1=$(cut -d' ' -f1-3 /proc/loadavg)
 

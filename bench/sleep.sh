@@ -15,7 +15,6 @@ unset ALLEGRO
 . "$(dirname "$0")/../tests/e2e/lib.sh"
 . "$(dirname "$0")/lib.sh"
 
-clk_tck=$(getconf CLK_TCK)
 names=(playing paused minimised desktop covered)
 declare -A label=(
   [playing]="playing, no keys held"
@@ -135,11 +134,7 @@ for round in $(seq "$rounds"); do
     fi
   done
   stop_all "$round"
-  awk -v r="$round" -v names="${names[*]}" -v c0="$c0" -v c1="$c1" -v a="$t0" -v b="$t1" \
-    -v hz="$clk_tck" 'BEGIN {
-      n = split(names, name, " "); split(c0, from, " "); split(c1, to, " ")
-      for (i = 1; i <= n; i++) printf "%s %d %.4f\n", name[i], r, 100 * (to[i] - from[i]) / hz / (b - a)
-    }' >>"$results"
+  keep_shares "$round" "$c0" "$c1" "$t0" "$t1"
 done
 load1=$(cut -d' ' -f1-3 /proc/loadavg)
 
