@@ -56,10 +56,14 @@ find_program(SUBWAVE_GZIP gzip REQUIRED)
 set(packaging_dir ${CMAKE_BINARY_DIR}/packaging)
 
 # The icons, drawn from the ship's picture once the content is made.
-add_executable(subwave_icon packaging/make-icon.cpp)
+add_executable(subwave_icon packaging/make-icon.cpp src/desktop/Icon.cpp)
+target_include_directories(subwave_icon PRIVATE src/desktop)
 find_package(ZLIB REQUIRED)
 target_link_libraries(subwave_icon PRIVATE PkgConfig::ALLEGRO ZLIB::ZLIB)
 set(SUBWAVE_ICON_SIZES 16 32 48 64 128 256)
+# The window carries the same sizes as the menu entry.
+string(REPLACE ";" "," icon_sizes "${SUBWAVE_ICON_SIZES}")
+target_compile_definitions(subwave_core PRIVATE SUBWAVE_ICON_SIZES=${icon_sizes})
 set(icon_dir ${CMAKE_BINARY_DIR}/icons)
 set(icon_files "")
 foreach(size ${SUBWAVE_ICON_SIZES})

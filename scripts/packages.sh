@@ -1,7 +1,8 @@
 # The Debian packages Subwave needs, by purpose. Sourced by scripts/setup.
 # To build: the compiler and tools, Allegro, ALSA (to quiet its complaints),
-# X RENDER (the server scales full-screen frames) and zlib (the icons' PNGs).
-build_packages="cmake g++ make pkg-config liballegro4-dev libasound2-dev libxrender-dev zlib1g-dev"
+# X RENDER (the server scales full-screen frames), RandR and Xinerama (the
+# monitors) and zlib (the icons' PNGs).
+build_packages="cmake g++ make pkg-config liballegro4-dev libasound2-dev libxrender-dev libxrandr-dev libxinerama-dev zlib1g-dev"
 # freepats is the General MIDI patch set that plays the tune.
 play_packages="freepats"
 # The test libraries, the fuzzers' compiler, a private X server and its

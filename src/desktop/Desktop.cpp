@@ -97,7 +97,7 @@ int OnXError(Display* display, XErrorEvent* error) {
   if (display != _xwin.display) return 0;
   if ((error->error_code == BadWindow || error->error_code == BadDrawable) &&
       IsOwnDrawable(error->resourceid)) {
-    Lose("the game's window was closed under it");
+    NoteWindowLost();
     return 0;
   }
   // Once the window is gone the library's requests about it fail in turn
@@ -200,6 +200,8 @@ void EndBySignal(int signal) {
 }
 
 const char* DisplayLost() { return lostDisplay.load(); }
+
+void NoteWindowLost() { Lose("the game's window was closed under it"); }
 
 void EndWithin(double seconds, int status, int signal) {
   endStatus.store(status);

@@ -27,6 +27,9 @@ void BeginShutdown();
 
 // Null while the window and the X display are there; otherwise what was lost.
 const char* DisplayLost();
+// One of the game's windows was destroyed under it: the game ends as when
+// drawing finds it gone.
+void NoteWindowLost();
 // Makes sure the process ends within the given time, whatever the library's
 // threads are doing: by the signal when one is given, else with status.
 void EndWithin(double seconds, int status, int signal = 0);

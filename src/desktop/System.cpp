@@ -15,9 +15,11 @@
 #include <cstdlib>
 
 #include "Desktop.h"
+#include "FullScreen.h"
 #include "ModeSwitch.h"
 #include "Music.h"
 #include "Present.h"
+#include "WindowProperties.h"
 #include "present/SharedImage.h"
 
 namespace {
@@ -90,6 +92,7 @@ void System::Init() {
   xwin_set_window_name("subwave", "subwave");
 #endif
   TakeOverBackgroundThread();
+  PrepareWindowProperties();
   if (install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0) {
     failure =
         "the game library could not start: there is no display to open a window on (start the "
@@ -128,6 +131,9 @@ void System::Init() {
   // Asked before the first mode is set, which may change them.
   if (get_desktop_resolution(&desktopW, &desktopH) != 0) desktopW = desktopH = 0;
   ownSizeFullscreen = HasFullscreenMode(scrw, scrh);
+  // On the window before the desktop first sees it; without the picture
+  // (reported by the start-up) it has none.
+  SetWindowIcon("icecream.bmp");
   StartModeWatch();
   bool set = SetMode();
   // Full screen refused at the start: the window, as F5 would leave it.
@@ -145,29 +151,54 @@ void System::Init() {
 
 bool System::SetMode() {
   bool set;
+  managed = false;
   if (!fullscreen) {
     set = SetGfxModeWithin(GFX_AUTODETECT_WINDOWED, scrw, scrh);
   } else {
-    // Full screen at the game's own size where the display has that mode.
-    // Today's displays have none: then the desktop's own size, which the
-    // picture fills by whole pixels.
-    set = ownSizeFullscreen && SetGfxModeWithin(GFX_AUTODETECT_FULLSCREEN, scrw, scrh);
-    if (!set) ReadDesktopSize(&desktopW, &desktopH);
-    if (!set && desktopW >= scrw && desktopH >= scrh)
-      set = SetGfxModeWithin(GFX_AUTODETECT_FULLSCREEN, desktopW, desktopH);
+    // The monitor that holds the window, read afresh: monitors come and go.
+    FullscreenPlan plan{};
+    bool planned = PlanFullscreen(scrw, scrh, &plan);
+    // The game's own size where the display has that mode; a mode switch
+    // takes every monitor with it, so only where there is one.
+    set = ownSizeFullscreen && (!planned || plan.count == 1) &&
+          SetGfxModeWithin(GFX_AUTODETECT_FULLSCREEN, scrw, scrh);
+    if (!set && planned && plan.managed) {
+      // The window manager's full screen, as for any other program: the
+      // managed window at the monitor's size, asking for it when mapped.
+      AskManagedFullscreen(plan.index);
+      set = SetGfxModeWithin(GFX_AUTODETECT_WINDOWED, plan.monitor.w, plan.monitor.h);
+      AskManagedFullscreen(-1);
+      managed = set && AwaitManagedFullscreen(plan);
+      set = managed;
+    }
+    // Elsewhere the library's full-screen window, on that monitor alone, at
+    // its size, which the picture fills by whole pixels.
+    if (!set && planned) set = SetLibraryFullscreen(plan.monitor);
+    if (!set && !planned) {
+      ReadDesktopSize(&desktopW, &desktopH);
+      if (desktopW >= scrw && desktopH >= scrh)
+        set = SetGfxModeWithin(GFX_AUTODETECT_FULLSCREEN, desktopW, desktopH);
+    }
   }
   if (!set) return false;
   // What the library set, which the game believes from here on.
-  fullscreen = !is_windowed_mode();
+  fullscreen = managed || !is_windowed_mode();
+  NameFullscreenWindow();
   ReleaseSharedImageOnExit();
   PreparePresenting(scrw, scrh);
   return true;
 }
 
 bool System::ToggleFullscreen() {
+  // The keyboard stays where it was: a window that goes takes the focus with it.
+  bool hadKeyboard = HasKeyboard();
   fullscreen = !fullscreen;
-  if (SetMode()) return true;
-  // The other mode is refused: back to the one the game was playing in.
-  fullscreen = !fullscreen;
-  return SetMode();
+  bool set = SetMode();
+  if (!set) {
+    // The other mode is refused: back to the one the game was playing in.
+    fullscreen = !fullscreen;
+    set = SetMode();
+  }
+  if (set && hadKeyboard) GiveKeyboardBack();
+  return set;
 }

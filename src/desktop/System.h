@@ -20,6 +20,9 @@ class System {
   int Scrw() const { return scrw; }
   int Scrh() const { return scrh; }
   bool Fullscreen() const { return fullscreen; }
+  // The full screen is the library's own, which holds the keyboard's grab;
+  // a window manager's full screen is a window like the others.
+  bool HoldsKeyboard() const { return fullscreen && !managed; }
   // Null once the library and the window are up; otherwise what failed, with
   // what to do about it.
   const char* Failure() const { return failure; }
@@ -30,6 +33,8 @@ class System {
   int scrw;
   int scrh;
   bool fullscreen;
+  // The full screen is the window manager's, of the managed window.
+  bool managed = false;
   const char* failure = nullptr;
   // Learnt before the first mode is set: the desktop's size, and whether the
   // display has a full-screen mode of the game's own size.

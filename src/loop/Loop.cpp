@@ -7,6 +7,7 @@
 #include "Desktop.h"
 #include "Frame.h"
 #include "Present.h"
+#include "WindowProperties.h"
 
 void ReadWindowAndQuitKeys(Game& game) {
   // Window or full screen, once per press of F5.
@@ -20,6 +21,8 @@ void ReadWindowAndQuitKeys(Game& game) {
   // Quit, by key, by the window's close button or by a signal: the rest of
   // this batch and one more frame still run.
   if (key[KEY_F4] || key[KEY_ESC] || QuitRequested()) game.quit = true;
+  // The desktop asks whether the game still answers: it does, from here.
+  AnswerDesktopPing();
 }
 
 void PlayTick(Game& game) {
@@ -55,7 +58,7 @@ void RunPass(Game& game) {
 
 void PlayPass(Game& game, Pause& pause) {
   bool was = pause.on;
-  if (!UpdatePause(pause, game.system.Fullscreen())) {
+  if (!UpdatePause(pause, game.system.HoldsKeyboard())) {
     // Going on: the counts of the paused time are not run in a burst.
     if (was) counter.exchange(0);
     RunPass(game);
