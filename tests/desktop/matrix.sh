@@ -85,7 +85,8 @@ if [ -z "${MATRIX_INNER:-}" ]; then
       exit 77
     }
     exec "${user[@]}" env -i PATH="$PATH" MATRIX_INNER=1 SUBWAVE="$SUBWAVE" DATA="$DATA" PROBE="$PROBE" \
-      ICONS="$ICONS" SOURCE="$SOURCE" E2E_KEEP="${E2E_KEEP:-}" TMPDIR=/tmp "$self" "$name" "$phase"
+      ICONS="$ICONS" SOURCE="$SOURCE" E2E_KEEP="${E2E_KEEP:-}" MATRIX_TRY="${MATRIX_TRY:-}" TMPDIR=/tmp \
+      "$self" "$name" "$phase"
   fi
   exec "$self" "$name" "$phase"
 fi
@@ -95,6 +96,9 @@ fi
 chmod 755 "$e2e_dir"
 export HOME="$e2e_dir/home" XDG_CONFIG_HOME="$e2e_dir/home/.config" XDG_CACHE_HOME="$e2e_dir/home/.cache"
 mkdir -p "$HOME"
+# fluxbox's style runs fbsetbg, which finds no program to set a background
+# with here and says so in a window of its own, over the game's screenshots.
+[ "$name" = fluxbox ] && mkdir -p "$HOME/.fluxbox" && echo "background: none" >"$HOME/.fluxbox/overlay"
 
 # --- the desktop's own ways: starting, screenshots, closing, switching ---
 
@@ -244,6 +248,16 @@ start_playing() {
   done
 }
 
+# wait_instance NAME: the id of the window of that instance name, within 5 s.
+wait_instance() {
+  local end=$((SECONDS + 5)) w
+  until w=$(xdotool search --classname "^$1\$" 2>/dev/null | head -1) && [ -n "$w" ]; do
+    [ $SECONDS -lt $end ] || return 1
+    sleep 0.05
+  done
+  echo "$w"
+}
+
 # ended WHAT SECONDS: the game ends within that long with status 0.
 ended() {
   wait_exit "$2"
@@ -351,9 +365,9 @@ if [ "$phase" = monitors ]; then
   xrandr --setmonitor L 1280/340x1024/270+0+0 screen >/dev/null || fail "xrandr made no left monitor"
   xrandr --setmonitor R 1920/510x1080/290+1280+0 none >/dev/null || fail "xrandr made no right monitor"
   # Something of the player's own on the left monitor, to be seen untouched.
-  xmessage -geometry +100+100 "the left monitor" 2>/dev/null &
+  xmessage -name subwave-left -geometry +100+100 "the left monitor" 2>/dev/null &
   helper_pids="$helper_pids $!"
-  wait_window '^Xmessage$' 5 >/dev/null || fail "no window on the left monitor"
+  left=$(wait_instance subwave-left) || fail "no window on the left monitor"
   start_playing
   xdotool windowmove "$window" 1900 300
   sleep 0.5
@@ -362,10 +376,13 @@ if [ "$phase" = monitors ]; then
   shoot "$e2e_dir/before.png"
   tap F5
   wait_full monitor-right 1280 0 1920 1080
-  convert "$e2e_dir/before.png" -crop 1280x1024+0+0 +repage "$e2e_dir/left-before.png"
-  convert "$e2e_dir/monitor-right.png" -crop 1280x1024+0+0 +repage "$e2e_dir/left-during.png"
-  [ "$(differing "$e2e_dir/left-before.png" "$e2e_dir/left-during.png")" = 0 ] ||
-    fail "the full screen on the right monitor changed the left one"
+  # What shows of the program on the left: the panels' clocks and task lists
+  # and the managers' frames change by themselves.
+  read -r lx ly lw lh <<<"$(geometry "$left")"
+  convert "$e2e_dir/before.png" -crop "${lw}x$lh+$lx+$ly" +repage "$e2e_dir/left-before.png"
+  convert "$e2e_dir/monitor-right.png" -crop "${lw}x$lh+$lx+$ly" +repage "$e2e_dir/left-during.png"
+  changed=$(differing "$e2e_dir/left-before.png" "$e2e_dir/left-during.png")
+  [ "$changed" = 0 ] || fail "the full screen on the right monitor changed $changed pixels of the left one"
   tap F5
   wait_window_back monitors-back
   tap Escape
@@ -431,9 +448,9 @@ echo "ok: $name: F5 fills the $sw x $sh screen by $((sw / 480 < sh / 360 ? sw / 
 
 # Another window taking the focus pauses the game.
 start_playing
-xmessage -geometry +0+0 "another window" 2>/dev/null &
+xmessage -name subwave-other -geometry +0+0 "another window" 2>/dev/null &
 helper_pids="$helper_pids $!"
-other=$(wait_window '^Xmessage$' 5) || fail "no other window"
+other=$(wait_instance subwave-other) || fail "no other window"
 activate "$other"
 paused focus-lost
 activate "$window"
