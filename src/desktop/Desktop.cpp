@@ -18,6 +18,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "Render.h"
+
 namespace {
 
 // Written by a signal handler or by the library's threads, read by the main
@@ -100,6 +102,9 @@ int OnXError(Display* display, XErrorEvent* error) {
     NoteWindowLost();
     return 0;
   }
+  // The server's way of presenting refused in play: the next frame goes
+  // another way.
+  if (ServerPresentingRefused(error->request_code, error->resourceid, error->serial)) return 0;
   // Once the window is gone the library's requests about it fail in turn
   // (a cursor's pixmap on it, a GC on that): the same loss, said already.
   if (lostDisplay.load() || xErrorSaid.exchange(true)) return 0;

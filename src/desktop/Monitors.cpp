@@ -2,6 +2,8 @@
 // of the one that holds the game's window.
 #include "Monitors.h"
 
+#include <X11/Xlib.h>
+
 #include <X11/extensions/Xinerama.h>
 #include <X11/extensions/Xrandr.h>
 

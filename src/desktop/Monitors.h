@@ -1,7 +1,8 @@
 // The monitors of the X screen, and the one that a full screen goes on.
 #pragma once
 
-#include <X11/Xlib.h>
+// Xlib's display, named here without Xlib's macros.
+typedef struct _XDisplay Display;
 
 // A rectangle of the root window: a monitor, or where a window is.
 struct Area {

@@ -48,6 +48,9 @@ using present::placement;
 
 unsigned leftToLibrary = 0;
 unsigned inUse = presentSprites;
+// The game's conversion is ready on this screen, for frames that the
+// server's way hands on.
+bool conversionReady = false;
 
 bool Own(PresentPart part) { return (inUse & part) != 0; }
 
@@ -140,6 +143,7 @@ void PreparePresenting(int gameW, int gameH) {
   int scale = std::max(1, std::min(SCREEN_W / gameW, SCREEN_H / gameH));
   placement = {(SCREEN_W - gameW * scale) / 2, (SCREEN_H - gameH * scale) / 2, scale};
   inUse &= ~(presentRetrace | presentConversion | presentServer | presentChanges);
+  conversionReady = false;
   present::PrepareChanges(false);
 #ifdef SUBWAVE_OWN_PRESENTING
   // What the server held for the last mode goes with it.
@@ -166,6 +170,7 @@ void PreparePresenting(int gameW, int gameH) {
   } else if (ownConversion && converts) {
     inUse |= presentConversion;
   }
+  conversionReady = ownConversion && converts;
   // The game's own ways know what the server holds; the library's do not.
   if ((inUse & (presentServer | presentConversion)) &&
       present::PrepareChanges(!(leftToLibrary & presentChanges)))
@@ -196,8 +201,22 @@ void WaitForRetrace() {
   vsync();
 }
 
+#ifdef SUBWAVE_OWN_PRESENTING
+// The server refused a request of its way in play (its memory, a picture or
+// the segment lost): frames go the next way from this one on, the game's
+// conversion where it holds on this screen, else the library's, and this
+// frame is shown whole.
+void HandOnFromServer() {
+  ReleaseServerPresenting();
+  inUse &= ~presentServer;
+  if (!conversionReady) inUse &= ~(presentConversion | presentChanges);
+  present::ForgetShownFrame();
+}
+#endif
+
 void PresentFrame(BITMAP* buffer) {
 #ifdef SUBWAVE_OWN_PRESENTING
+  if (Own(presentServer) && ServerRefused()) HandOnFromServer();
   if (Own(presentServer))
     PresentOnServer(buffer);
   else if (Own(presentConversion))

@@ -10,6 +10,7 @@
 #include <xalleg.h>
 #endif
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -44,6 +45,12 @@ unsigned long lastPut = 0;
 // The library's own redraw of its window, which ours stands in for.
 void (*libraryRedrawer)(int, int, int, int) = nullptr;
 bool releaseAtExit = false;
+// What an error of the server's way is known by, and whether one came: read
+// by the error handler, which may run on the library's input thread.
+std::atomic<int> renderOpcode{0};
+std::atomic<unsigned long> firstSent{0};
+std::atomic<unsigned long> lastSent{0};
+std::atomic<bool> refused{false};
 
 // Whether the server's conversion of 5-6-5 pixels is known, and its verdict.
 bool colourChecked = false;
@@ -250,6 +257,8 @@ bool Make(const ServerFrame& frame) {
   Display* d = _xwin.display;
   int base, error;
   if (!d || _xwin.window == None || !XRenderQueryExtension(d, &base, &error)) return false;
+  int opcode = 0, firstEvent, firstError;
+  if (XQueryExtension(d, "RENDER", &opcode, &firstEvent, &firstError)) renderOpcode.store(opcode);
   int major = 0, minor = 0;
   // Transforms and filters came with RENDER 0.6.
   if (!XRenderQueryVersion(d, &major, &minor) || (major == 0 && minor < 6)) return false;
@@ -305,6 +314,9 @@ bool PrepareServerPresenting(const ServerFrame& frame) {
   // A new pixmap holds no frame yet.
   present::ForgetShownFrame();
   lastPut = 0;
+  refused.store(false);
+  firstSent.store(0);
+  lastSent.store(0);
   bool ok = Make(frame);
   if (ok) {
     if (!libraryRedrawer) libraryRedrawer = _xwin_window_redrawer;
@@ -333,6 +345,7 @@ void PresentOnServer(BITMAP* buffer) {
   // The server must have read the last frame out of the shared image before it
   // is written again; after any reply Xlib knows which requests it has done.
   if (made.shared && LastKnownRequestProcessed(d) < lastPut) XSync(d, False);
+  firstSent.store(NextRequest(d));
   char* data = made.image->data;
   int line = made.image->bytes_per_line;
   for (int i = 0; i < count; ++i) {
@@ -353,6 +366,7 @@ void PresentOnServer(BITMAP* buffer) {
   }
   // The last request comes after every put: once it is done, so are they.
   lastPut = NextRequest(d) - 1;
+  lastSent.store(lastPut);
   XFlush(d);
   XUNLOCK();
 }
@@ -366,6 +380,23 @@ void ReleaseServerPresenting() {
   XUNLOCK();
 }
 
+bool ServerPresentingRefused(int requestCode, unsigned long resource, unsigned long serial) {
+  if (!active) return false;
+  bool ours = (renderOpcode.load() != 0 && requestCode == renderOpcode.load()) ||
+              (resource != None && (resource == made.pixmap || resource == made.frame ||
+                                    resource == made.window || (made.gc && resource == XGContextFromGC(made.gc)) ||
+                                    (made.shared && resource == made.shm.shmseg))) ||
+              (serial >= firstSent.load() && serial <= lastSent.load() && firstSent.load() != 0);
+  if (ours) refused.store(true);
+  return ours;
+}
+
+bool ServerRefused() { return active && refused.load(); }
+
+ServerResources ServerResourceIds() {
+  return {made.pixmap, made.frame, made.window, made.shared ? made.shm.shmseg : 0};
+}
+
 bool ServerConverts() { return active && raw; }
 
 bool ServerSharesMemory() { return active && made.shared; }
@@ -374,6 +405,9 @@ bool ServerSharesMemory() { return active && made.shared; }
 
 bool PrepareServerPresenting(const ServerFrame&) { return false; }
 void PresentOnServer(BITMAP*) {}
+bool ServerPresentingRefused(int, unsigned long, unsigned long) { return false; }
+bool ServerRefused() { return false; }
+ServerResources ServerResourceIds() { return {0, 0, 0, 0}; }
 void ReleaseServerPresenting() {}
 bool ServerConverts() { return false; }
 bool ServerSharesMemory() { return false; }

@@ -31,6 +31,18 @@ bool PrepareServerPresenting(const ServerFrame& frame);
 void PresentOnServer(BITMAP* buffer);
 // Leaves frames to the other ways: frees what the last mode made.
 void ReleaseServerPresenting();
+// From the X error handler, on any thread, under Xlib's lock: whether the
+// error is about the server's way (its pixmap, pictures, segment or context,
+// a RENDER request, or a request of the last frame it sent). Such an error is
+// noted for the next frame to hand presenting on; it calls no Xlib.
+bool ServerPresentingRefused(int requestCode, unsigned long resource, unsigned long serial);
+// Whether the server refused a request of its way since it was prepared.
+bool ServerRefused();
+// The server's own resources, for tests that make the server lose them.
+struct ServerResources {
+  unsigned long pixmap, picture, windowPicture, segment;
+};
+ServerResources ServerResourceIds();
 // Whether the server converts the game's own pixels on this screen.
 bool ServerConverts();
 // Whether the frames reach the server in shared memory.
