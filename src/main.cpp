@@ -14,6 +14,7 @@
 #include "Loading.h"
 #include "Loop.h"
 #include "Present.h"
+#include "Sleep.h"
 
 namespace {
 
@@ -32,6 +33,8 @@ void PrintStats(const Game& game, long frames, double seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A quit signal ends the game from the very start, the start-up included.
+  InstallQuitSignals();
   // Read before the library starts: help, the version and a wrong argument
   // open no window.
   Options options;
@@ -66,8 +69,12 @@ int main(int argc, char** argv) {
   long passes = 0;
   InstallPauseRequests();
   Pause pause;
+  BeginPlay();
   while (!game.quit && !DisplayLost()) {
     PlayPass(game, pause);
+    // Paused with the picture shown: asleep until something happens, and at
+    // least every two seconds.
+    if (pause.idle && !game.quit && !DisplayLost()) Doze(2.0);
     ++passes;
     if (every > 0 && SecondsSince(timerStart) >= nextStats) {
       PrintStats(game, passes, SecondsSince(timerStart));

@@ -12,6 +12,7 @@
 #include <sys/time.h>
 #include <sys/types.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -19,6 +20,7 @@
 #include <cstdio>
 
 #include "Render.h"
+#include "Sleep.h"
 
 namespace {
 
@@ -27,6 +29,7 @@ namespace {
 std::atomic<int> quitSignal{0};
 std::atomic<bool> closeRequested{false};
 std::atomic<bool> shuttingDown{false};
+std::atomic<bool> playing{false};
 std::atomic<const char*> lostDisplay{nullptr};
 std::atomic<int> endStatus{1};
 std::atomic<int> endSignal{0};
@@ -39,6 +42,15 @@ static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_alw
               "a signal handler may only touch lock-free atomics");
 
 constexpr int quitSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// The quit signals the game was started with ignored, by bit number: a shell
+// and nohup rely on their staying so.
+unsigned ignoredAtStart = 0;
+bool signalsNoted = false;
+// Ends a start-up that a quit request came during and that has not reached
+// the main loop in time: armed from the handler, where timer_settime may be.
+timer_t startUpDeadline;
+bool startUpDeadlineMade = false;
+constexpr long startUpDeadlineMs = 1000;
 
 // The library's own handler shuts the library down inside the signal, while
 // the main loop may still be drawing to the screen it takes away. Ours only
@@ -51,12 +63,48 @@ void OnQuitSignal(int number) {
   if (pid_t box = boxProcess.load(); box > 0) kill(box, SIGTERM);
   if (shuttingDown.load()) EndBySignal(number);
   int none = 0;
-  quitSignal.compare_exchange_strong(none, number);
+  bool first = quitSignal.compare_exchange_strong(none, number);
+  WakeMainLoop();
+  // Before the loop nothing reads the request but the loop's first pass: a
+  // start-up held up on the way (a sound server that does not answer) must
+  // not hold the game with it.
+  if (first && !playing.load() && startUpDeadlineMade) {
+    endSignal.store(number);
+    itimerspec in{};
+    in.it_value.tv_sec = startUpDeadlineMs / 1000;
+    in.it_value.tv_nsec = startUpDeadlineMs % 1000 * 1000000L;
+    timer_settime(startUpDeadline, 0, &in, nullptr);
+  }
+}
+
+void OnDeadline(int);
+
+// The game's handler on every quit signal not ignored at the start; those
+// stay ignored, whatever the library set.
+void SetQuitHandlers() {
+  struct sigaction action {};
+  action.sa_handler = OnQuitSignal;
+  sigemptyset(&action.sa_mask);
+  // One handler at a time, so that two signals together are seen in turn.
+  for (int number : quitSignals) sigaddset(&action.sa_mask, number);
+  action.sa_flags = SA_RESTART;
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  for (int number : quitSignals)
+    sigaction(number, (ignoredAtStart & (1u << number)) ? &ignore : &action, nullptr);
+  struct sigaction deadline {};
+  deadline.sa_handler = OnDeadline;
+  sigemptyset(&deadline.sa_mask);
+  sigaction(SIGALRM, &deadline, nullptr);
 }
 
 // Called by the library's input thread when the title bar's close button is
 // pressed: only a flag, which the quit step reads.
-void OnCloseButton() { closeRequested.store(true); }
+void OnCloseButton() {
+  closeRequested.store(true);
+  WakeMainLoop();
+}
 
 void OnDeadline(int) {
   if (int signal = endSignal.load()) EndBySignal(signal);
@@ -161,14 +209,40 @@ bool ShowBox(const std::string& text) {
 
 }  // namespace
 
+void InstallQuitSignals() {
+  if (!signalsNoted) {
+    for (int number : quitSignals) {
+      struct sigaction old {};
+      if (sigaction(number, nullptr, &old) == 0 && old.sa_handler == SIG_IGN)
+        ignoredAtStart |= 1u << number;
+    }
+    signalsNoted = true;
+    sigevent alarm{};
+    alarm.sigev_notify = SIGEV_SIGNAL;
+    alarm.sigev_signo = SIGALRM;
+    startUpDeadlineMade = timer_create(CLOCK_MONOTONIC, &alarm, &startUpDeadline) == 0;
+  }
+  SetQuitHandlers();
+}
+
+void HoldQuitSignals() {
+  sigset_t quit;
+  sigemptyset(&quit);
+  for (int number : quitSignals) sigaddset(&quit, number);
+  pthread_sigmask(SIG_BLOCK, &quit, nullptr);
+}
+
+void ReleaseQuitSignals() {
+  // The library's start put its own handlers on the signals, ignored ones too.
+  SetQuitHandlers();
+  sigset_t quit;
+  sigemptyset(&quit);
+  for (int number : quitSignals) sigaddset(&quit, number);
+  pthread_sigmask(SIG_UNBLOCK, &quit, nullptr);
+}
+
 void InstallQuitRequests() {
-  struct sigaction action {};
-  action.sa_handler = OnQuitSignal;
-  sigemptyset(&action.sa_mask);
-  // One handler at a time, so that two signals together are seen in turn.
-  for (int number : quitSignals) sigaddset(&action.sa_mask, number);
-  action.sa_flags = SA_RESTART;
-  for (int number : quitSignals) sigaction(number, &action, nullptr);
+  ReleaseQuitSignals();
   set_close_button_callback(OnCloseButton);
 #ifdef ALLEGRO_WITH_XWINDOWS
   XSetErrorHandler(OnXError);
@@ -181,6 +255,8 @@ bool QuitRequested() { return closeRequested.load() || quitSignal.load() != 0; }
 int QuitSignal() { return quitSignal.load(); }
 
 void ForgetCloseRequest() { closeRequested.store(false); }
+
+void BeginPlay() { playing.store(true); }
 
 void BeginShutdown() { shuttingDown.store(true); }
 

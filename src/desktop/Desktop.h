@@ -5,15 +5,32 @@
 
 #include <string>
 
-// Takes over the close button, SIGINT, SIGTERM, SIGHUP and SIGQUIT, and X's
-// error handlers from the library; called once the library has started.
+// Catches SIGINT, SIGTERM, SIGHUP and SIGQUIT from the first line of main on,
+// leaving alone any that the game was started with ignored (SIGHUP under
+// nohup, SIGINT and SIGQUIT in a script's background job). A request that
+// comes before the main loop runs ends the game within a second if the
+// start-up has not reached the loop by then.
+void InstallQuitSignals();
+// Blocks the quit signals while the library starts and installs its own
+// handlers over the game's, so that none lands on the library's.
+void HoldQuitSignals();
+// The game's handlers on the quit signals again, over the library's, and any
+// signal held since HoldQuitSignals let through.
+void ReleaseQuitSignals();
+// ReleaseQuitSignals, and takes over the close button and X's error handlers
+// from the library; called once the library has started.
 void InstallQuitRequests();
+// The main loop is running and reads the quit requests itself.
+void BeginPlay();
 
 // The close button or a signal has asked the game to quit; the quit step of
 // the next tick reads it as it reads Esc.
 bool QuitRequested();
 // The signal that asked the game to quit, or 0. Signals that come before the
-// main loop has acted on the first are one request: the first one's.
+// main loop has acted on the first are one request, the first one handled:
+// of signals that are pending together (sent while the game was stopped, or
+// before it ran again), the kernel hands over the lowest number first, so
+// SIGINT and SIGTERM together are SIGINT, whichever was sent first.
 int QuitSignal();
 // Forgets a close request, for tests that send one to the window.
 void ForgetCloseRequest();

@@ -20,6 +20,8 @@
 #include "Music.h"
 #include "Present.h"
 #include "WindowProperties.h"
+#include "Sleep.h"
+#include "present/Doze.h"
 #include "present/SharedImage.h"
 
 namespace {
@@ -93,13 +95,17 @@ void System::Init() {
 #endif
   TakeOverBackgroundThread();
   PrepareWindowProperties();
+  TakeOverTimerThread();
+  HoldQuitSignals();
   if (install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0) {
+    ReleaseQuitSignals();
     failure =
         "the game library could not start: there is no display to open a window on (start the "
         "game from a desktop session, or set DISPLAY to one)";
     return;
   }
   InstallQuitRequests();
+  StartWindowWatch();
   set_window_title("Subwave");
   // The keyboard goes in before the timer, as the library asks. Without
   // either, Esc would never be read.
@@ -185,6 +191,7 @@ bool System::SetMode() {
   fullscreen = managed || !is_windowed_mode();
   NameFullscreenWindow();
   ReleaseSharedImageOnExit();
+  WatchWindows();
   PreparePresenting(scrw, scrh);
   return true;
 }

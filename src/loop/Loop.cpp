@@ -8,6 +8,7 @@
 #include "Frame.h"
 #include "Present.h"
 #include "WindowProperties.h"
+#include "Sleep.h"
 
 void ReadWindowAndQuitKeys(Game& game) {
   // Window or full screen, once per press of F5.
@@ -44,7 +45,7 @@ void DrawFrame(Game& game, const char* caption) {
   release_screen();
 }
 
-void RunPass(Game& game) {
+void RunPass(Game& game, bool seen) {
   // Nothing due yet: give the core back for a moment rather than spin.
   if (counter.load() <= 0) rest(1);
   // After a stop from outside, the ticks that piled up in it are the pause's
@@ -53,21 +54,38 @@ void RunPass(Game& game) {
     PlayTick(game);
     if (game.screenLost) return;
   }
-  DrawFrame(game);
+  // Nobody can see the window: the frame is neither drawn nor sent, and the
+  // retrace still paces the pass.
+  if (seen)
+    DrawFrame(game);
+  else
+    WaitForRetrace();
 }
 
 void PlayPass(Game& game, Pause& pause) {
+  WindowState window = ReadWindowState();
   bool was = pause.on;
+  bool shown = pause.idle;
+  pause.idle = false;
   if (!UpdatePause(pause, game.system.HoldsKeyboard())) {
     // Going on: the counts of the paused time are not run in a burst.
     if (was) counter.exchange(0);
-    RunPass(game);
+    RunPass(game, !window.hidden && !window.covered);
     return;
   }
   // Paused: the game stands where it was; the timer's counts, and the burst
   // of them that the library's timer delivers after a stop, are dropped.
   counter.exchange(0);
+  bool f5Before = game.f5Down;
   ReadWindowAndQuitKeys(game);
   if (game.screenLost) return;
+  // The picture under "Paused" is drawn once, again on a new screen and as
+  // the last frame; in between it stands, and the pass has nothing to do.
+  bool newScreen = game.f5Down && !f5Before;
+  if (was && (shown || window.hidden || window.covered) && !newScreen && !game.quit) {
+    pause.idle = true;
+    return;
+  }
   DrawFrame(game, "Paused");
+  pause.idle = !game.quit;
 }

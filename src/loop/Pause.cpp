@@ -10,6 +10,8 @@
 
 #include <atomic>
 
+#include "Sleep.h"
+
 namespace {
 
 // Set by a signal handler and by the library's input thread, read by the
@@ -21,12 +23,17 @@ std::atomic<bool> skipPauseKeyRelease{false};
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
               "a signal handler may only touch lock-free atomics");
 
-void OnContinue(int) { continued.store(true); }
+void OnContinue(int) {
+  continued.store(true);
+  WakeMainLoop();
+}
 
 // The library's X keyboard flips key[KEY_PAUSE] at each press of Pause and
 // ignores its release, so a press is a press or a release here, whichever it
 // turned into. Its input thread calls this for every key event.
 void OnKeyEvent(int scancode) {
+  // A paused game asleep wakes for every key.
+  WakeMainLoop();
   if ((scancode & 0x7f) != KEY_PAUSE) return;
   if ((scancode & 0x80) && skipPauseKeyRelease.exchange(false)) return;
   pauseKeyPresses.fetch_add(1);
@@ -39,6 +46,7 @@ void OnKeyEvent(int scancode) {
 void OnSwitchOut() {
   skipPauseKeyRelease.store(key[KEY_PAUSE] != 0);
   focusOut.store(true);
+  WakeMainLoop();
 }
 
 // Whether the keyboard focus has really gone to another window. A FocusOut
@@ -90,9 +98,12 @@ bool UpdatePause(Pause& pause, bool fullscreen) {
   // own wherever the focus is; and a window manager takes the focus away from
   // the window that F5 unmaps.
   bool focusLost = focusOut.exchange(false) && !fullscreen && FocusElsewhere();
+  // Minimised or sent to another desktop, as the window's own state says,
+  // whether or not the focus moved with it.
+  bool hidden = WindowHiddenSinceAsked();
 
   bool was = pause.on;
-  if (stopped || focusLost)
+  if (stopped || focusLost || hidden)
     pause.on = true;
   else if (toggled)
     pause.on = !pause.on;

@@ -7,6 +7,9 @@ struct Pause {
   bool on = false;
   // P acts once per press (and so does Pause, counted as it comes in).
   bool keyDown = false;
+  // The last pass was paused with its picture already on the screen: there
+  // is nothing to do until something happens.
+  bool idle = false;
 };
 
 // Catches SIGCONT, counts the presses of Pause and watches for the keyboard
@@ -19,7 +22,7 @@ bool ContinuedAfterStop();
 
 // Takes in every pause request since the last pass and says whether this
 // pass is paused: P once per press, Pause as its presses are counted, a
-// continue after a stop and the keyboard focus gone to another window (in the
-// window only: in full screen the game holds the keyboard). The tune stands
-// while paused.
+// continue after a stop, the keyboard focus gone to another window (in the
+// window only: in full screen the game holds the keyboard) and the window
+// minimised or left on another desktop. The tune stands while paused.
 bool UpdatePause(Pause& pause, bool fullscreen);

@@ -54,6 +54,8 @@ void NoteImagePut();
 // The background thread (Thread.cpp): installs the game's own in the
 // library's table, before the library starts.
 void InstallThread();
+// While the game dozes, the thread runs its functions only on X input.
+void DozeThread(bool dozing);
 
 // The retrace wait (Retrace.cpp): hooks the library's retrace counter once.
 void HookRetrace();

@@ -4,10 +4,14 @@
 
 #ifdef SUBWAVE_OWN_PRESENTING
 
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cerrno>
 
 // The library's thread wakes every 1 ms to run its functions every 10 ms; this
@@ -31,6 +35,11 @@ int disabled = 0;
 bool running = false;
 // The thread is running the functions of a beat, without the lock.
 bool calling = false;
+// The game dozes: the functions run only when the X server has sent
+// something, which is what the input handler is there for; the eventfd
+// ends the wait when the doze ends.
+bool dozing = false;
+int dozeEnd = -1;
 
 bool Before(const timespec& a, const timespec& b) {
   return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
@@ -38,6 +47,21 @@ bool Before(const timespec& a, const timespec& b) {
 
 // Whether the caller is the thread itself, for the calls its functions make.
 bool OnThread() { return pthread_equal(pthread_self(), thread) != 0; }
+
+// Dozing, without the lock: until the X server sends something (or has sent
+// it already, read by an earlier call into Xlib's queue) or the doze ends.
+void AwaitInput() {
+  Display* display = __atomic_load_n(&_xwin.display, __ATOMIC_RELAXED);
+  if (display && XQLength(display) > 0) return;
+  pollfd wait[2] = {{dozeEnd, POLLIN, 0}, {display ? ConnectionNumber(display) : -1, POLLIN, 0}};
+  while (poll(wait, 2, -1) < 0 && errno == EINTR) {
+  }
+  std::uint64_t count;
+  if (wait[0].revents & POLLIN) {
+    ssize_t got = read(dozeEnd, &count, sizeof count);
+    (void)got;
+  }
+}
 
 void* Run(void*) {
   // As the library's thread does: every signal goes to the game's own threads.
@@ -50,7 +74,14 @@ void* Run(void*) {
   pthread_mutex_lock(&lock);
   while (running) {
     present::Advance(next, periodNs);
-    while (running && pthread_cond_timedwait(&tick, &lock, &next) != ETIMEDOUT) {
+    while (running && !dozing && pthread_cond_timedwait(&tick, &lock, &next) != ETIMEDOUT) {
+    }
+    if (running && dozing && dozeEnd >= 0) {
+      pthread_mutex_unlock(&lock);
+      AwaitInput();
+      pthread_mutex_lock(&lock);
+      // The beats start again from now, without a burst for the doze.
+      clock_gettime(CLOCK_MONOTONIC, &next);
     }
     while (running && disabled > 0) pthread_cond_wait(&enabled, &lock);
     if (!running) break;
@@ -77,6 +108,14 @@ void* Run(void*) {
   return nullptr;
 }
 
+void EndDoze() {
+  std::uint64_t one = 1;
+  if (dozeEnd >= 0) {
+    ssize_t put = write(dozeEnd, &one, sizeof one);
+    (void)put;
+  }
+}
+
 int Init() {
   pthread_condattr_t attr;
   pthread_condattr_init(&attr);
@@ -89,6 +128,8 @@ int Init() {
   functionCount = 0;
   disabled = 0;
   calling = false;
+  dozing = false;
+  if (dozeEnd < 0) dozeEnd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   running = true;
   started = pthread_create(&thread, nullptr, Run, nullptr) == 0;
   if (!started) running = false;
@@ -105,6 +146,7 @@ void Exit() {
   pthread_cond_broadcast(&tick);
   pthread_cond_broadcast(&enabled);
   pthread_mutex_unlock(&lock);
+  EndDoze();
   // Never wait for oneself: an exit started by one of the functions.
   if (self)
     pthread_detach(thread);
@@ -159,6 +201,15 @@ int Unregister(bg_func f) {
 }
 
 }  // namespace
+
+void present::DozeThread(bool doze) {
+  pthread_mutex_lock(&lock);
+  bool was = dozing;
+  dozing = doze && started;
+  pthread_cond_broadcast(&tick);
+  pthread_mutex_unlock(&lock);
+  if (was && !doze) EndDoze();
+}
 
 void present::InstallThread() {
   // The library starts its background manager through this table when it

@@ -124,6 +124,54 @@ the window destroyed|3|destroy_window|exit 1|yes
 EOF
 unset SUBWAVE_STATS
 
+# Quit signals ignored at the start stay ignored, as shells and nohup rely on:
+# SIGHUP under nohup, SIGINT and SIGQUIT for a job a script starts with &.
+# The ignored ones are sent first, then SIGTERM: the game ends by SIGTERM
+# only if none of them was taken as a request.
+# start_ignoring HOW: start_reaped, the reaper started as HOW says.
+start_ignoring() {
+  game_dir=$(fresh_data)
+  segments_before=$(ipcs -m -p | awk 'NR > 3 { print $1 }')
+  case $1 in
+    nohup) (trap '' HUP && cd "$game_dir" && exec "$REAP" "$game_dir/pid" "$game_dir/end" "$SUBWAVE" \
+      2>"$game_dir/stderr.txt" </dev/null) & ;;
+    script) bash -c 'cd "$1" && "$2" "$1/pid" "$1/end" "$3" 2>"$1/stderr.txt" </dev/null & wait' _ \
+      "$game_dir" "$REAP" "$SUBWAVE" & ;;
+  esac
+  reaper_pid=$!
+  local _
+  for _ in $(seq 100); do
+    [ -s "$game_dir/pid" ] && break
+    sleep 0.02
+  done
+  game_pid=$(cat "$game_dir/pid") || fail "$1: the game did not start"
+  window=$(wait_window subwave 10) || fail "$1: no game window: $(cat "$game_dir/stderr.txt")"
+}
+# ignores PID SIGNAL: that signal's bit is set in the process's SigIgn.
+ignores() {
+  local mask
+  mask=$(awk '/^SigIgn:/ { print $2 }' "/proc/$1/status")
+  (( (0x$mask >> ($(kill -l "$2") - 1)) & 1 ))
+}
+export SUBWAVE_STATS=0
+while IFS='|' read -r how ignored; do
+  start_ignoring "$how"
+  for s in $ignored; do
+    ignores "$game_pid" "$s" || fail "$how: SIG$s is not ignored: $(grep '^Sig' "/proc/$game_pid/status")"
+  done
+  ! ignores "$game_pid" TERM || fail "$how: SIGTERM is ignored"
+  for s in $ignored; do kill -s "$s" "$game_pid"; done
+  ending_at=$(now)
+  kill -s TERM "$game_pid"
+  ended_as "signal 15" "$how, SIG${ignored// /, SIG} then SIGTERM"
+  grep -q "ticks run" "$game_dir/stderr.txt" || fail "$how: no orderly end: $(cat "$game_dir/stderr.txt")"
+  echo "ok: $how: SIG${ignored// /, SIG} stay ignored, and SIGTERM ends it in $took s"
+done <<'EOF2'
+nohup|HUP
+script|INT QUIT
+EOF2
+unset SUBWAVE_STATS
+
 # Ctrl+C at a terminal sends SIGINT to the whole foreground process group: the
 # script that started the game must stop with it, not go on to its next line.
 # With job control on, the script runs in a process group of its own and,

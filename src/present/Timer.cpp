@@ -1,0 +1,110 @@
+// The game's own stand-in for the library's timer thread, which can stand
+// still while the game dozes.
+#include "present/Doze.h"
+
+#include "Parts.h"
+
+#ifdef SUBWAVE_OWN_PRESENTING
+
+#include <allegro/internal/aintern.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/select.h>
+
+#include <ctime>
+
+// The library's thread wakes for every tick and every simulated retrace,
+// about 160 times a second, paused or not (0.6 % of a core here); this one
+// runs the same loop and, while the game dozes, waits for it to wake up.
+namespace {
+
+pthread_t thread;
+bool alive = false;
+pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
+pthread_cond_t woken = PTHREAD_COND_INITIALIZER;
+bool dozing = false;
+bool ownTimer = false;
+
+long MicrosecondsBetween(const timespec& a, const timespec& b) {
+  return (b.tv_sec - a.tv_sec) * 1000000L + (b.tv_nsec - a.tv_nsec) / 1000;
+}
+
+// As the library's thread: sleep for the interval the timer asks for, then
+// hand it the time that really went by.
+void* Run(void*) {
+  sigset_t all;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, nullptr);
+  timespec old;
+  clock_gettime(CLOCK_MONOTONIC, &old);
+  long interval = 0x8000;
+  while (__atomic_load_n(&alive, __ATOMIC_ACQUIRE)) {
+    timeval delay;
+    delay.tv_sec = interval / TIMERS_PER_SECOND;
+    delay.tv_usec = static_cast<long>(interval / 1.193181) % 1000000L;
+    select(0, nullptr, nullptr, nullptr, &delay);
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    interval = static_cast<long>(MicrosecondsBetween(old, now) * (TIMERS_PER_SECOND / 1000000.));
+    old = now;
+    interval = _handle_timer_tick(static_cast<int>(interval));
+    pthread_mutex_lock(&lock);
+    bool slept = false;
+    while (dozing && alive) {
+      pthread_cond_wait(&woken, &lock);
+      slept = true;
+    }
+    pthread_mutex_unlock(&lock);
+    // The dozed time is not counted: the paused game drops its ticks anyway,
+    // and no burst of them comes after.
+    if (slept) clock_gettime(CLOCK_MONOTONIC, &old);
+  }
+  return nullptr;
+}
+
+int Init() {
+  __atomic_store_n(&alive, true, __ATOMIC_RELEASE);
+  // Every signal goes to the game's main thread, as from the library's thread.
+  sigset_t all, before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &before);
+  bool started = pthread_create(&thread, nullptr, Run, nullptr) == 0;
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  if (!started) __atomic_store_n(&alive, false, __ATOMIC_RELEASE);
+  return started ? 0 : -1;
+}
+
+void Exit() {
+  if (!__atomic_load_n(&alive, __ATOMIC_ACQUIRE)) return;
+  pthread_mutex_lock(&lock);
+  __atomic_store_n(&alive, false, __ATOMIC_RELEASE);
+  pthread_cond_broadcast(&woken);
+  pthread_mutex_unlock(&lock);
+  pthread_join(thread, nullptr);
+}
+
+}  // namespace
+
+void TakeOverTimerThread() {
+  if (!present::LibraryIsTheOneMeasured() || !_bg_man_pthreads.multi_threaded) return;
+  timerdrv_unix_pthreads.init = Init;
+  timerdrv_unix_pthreads.exit = Exit;
+  ownTimer = true;
+}
+
+void DozeLibraryThreads(bool doze) {
+  if (ownTimer) {
+    pthread_mutex_lock(&lock);
+    dozing = doze;
+    if (!doze) pthread_cond_broadcast(&woken);
+    pthread_mutex_unlock(&lock);
+  }
+  present::DozeThread(doze);
+}
+
+#else
+
+void TakeOverTimerThread() {}
+void DozeLibraryThreads(bool) {}
+
+#endif
