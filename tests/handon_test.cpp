@@ -1,6 +1,7 @@
 // Presenting handed on in play: when the X server loses or refuses what the
 // server's way of presenting holds, the next frame shows by the game's
-// conversion, or by the library's where the conversion is left to it.
+// conversion, or by the library's where the conversion is left to it; and
+// when it loses the library's own image segment, the next frame shows too.
 #include "GameFixture.h"
 // The game's headers before Xlib's, whose macros would spoil their names.
 #include "Desktop.h"
@@ -108,6 +109,48 @@ TEST_F(HandOnTest, TheNextFrameShowsWhenTheServerLosesWhatItsWayHolds) {
     }
   XCloseDisplay(other);
   if (tried == 0) GTEST_SKIP() << "the server's way is not in use on this server";
+}
+
+// The library's own image segment lost: whichever way puts frames through
+// it, the next frame shows, in the window and in full screen.
+TEST_F(HandOnTest, TheNextFrameShowsWhenTheServerLosesTheLibrarysSegment) {
+  if (!_xwin.use_shm) GTEST_SKIP() << "the library's image is not shared here";
+  Display* other = XOpenDisplay(nullptr);
+  ASSERT_NE(other, nullptr);
+  const struct {
+    const char* name;
+    unsigned leftToLibrary;
+    bool fullscreen;
+  } cases[] = {{"the window, the game's ways", 0u, false},
+               {"the window, the library's way", unsigned(presentAll), false},
+               {"the full screen, the library's way", unsigned(presentAll), true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LeaveToLibrary(c.leftToLibrary);
+    PressF5();
+    if (!c.fullscreen) PressF5();
+    ASSERT_EQ(game->system.Fullscreen(), c.fullscreen);
+    if (PresentPartsInUse() & presentServer) continue;
+    Frame();
+    testing::internal::CaptureStderr();
+    XShmSegmentInfo info{};
+    info.shmseg = _xwin.shminfo.shmseg;
+    XShmDetach(other, &info);
+    XSync(other, False);
+    Frame();
+    Frame();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    Shown shown = c.fullscreen ? ShownOnScreen() : ShownInWindow(480, 360);
+    ComposeFrame(*game);
+    Placement at = FramePlacement();
+    EXPECT_EQ(DifferingFromFrame(shown, game->buffer, c.fullscreen ? at.x : 0,
+                                 c.fullscreen ? at.y : 0, at.scale),
+              0);
+    clear_bitmap(game->buffer);
+    EXPECT_EQ(DisplayLost(), nullptr);
+    if (c.fullscreen) PressF5();
+  }
+  XCloseDisplay(other);
 }
 
 }  // namespace

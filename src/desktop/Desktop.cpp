@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "LostSegment.h"
 #include "Render.h"
 #include "Sleep.h"
 
@@ -153,6 +154,8 @@ int OnXError(Display* display, XErrorEvent* error) {
   // The server's way of presenting refused in play: the next frame goes
   // another way.
   if (ServerPresentingRefused(error->request_code, error->resourceid, error->serial)) return 0;
+  // The library's image segment lost: attached again before the next frame.
+  if (LibrarySegmentRefused(error->resourceid)) return 0;
   // Once the window is gone the library's requests about it fail in turn
   // (a cursor's pixmap on it, a GC on that): the same loss, said already.
   if (lostDisplay.load() || xErrorSaid.exchange(true)) return 0;

@@ -123,16 +123,23 @@ bool IsFullscreenState(Window w) {
 }
 
 // Waits, the X lock let go between looks, until the managed window is full
-// screen and fills the monitor; whether it came to that.
+// screen and fills the monitor; whether it came to that. A window made full
+// screen with its middle off that monitor, in two looks running, is full
+// screen elsewhere: no use waiting longer.
 bool WaitFilled(const Area& m, bool* fullscreenElsewhere) {
-  for (int i = 0; i < waitSteps; ++i) {
+  int seenElsewhere = 0;
+  *fullscreenElsewhere = false;
+  for (int i = 0; i < waitSteps && seenElsewhere < 2; ++i) {
     XLOCK();
     bool state = IsFullscreenState(_xwin.wm_window);
     Area at = WhereIs(_xwin.wm_window);
     XUNLOCK();
     if (state && Fills(at, m)) return true;
-    *fullscreenElsewhere = state && at.w == m.w && at.h == m.h;
-    Step();
+    int midX = at.x + at.w / 2, midY = at.y + at.h / 2;
+    bool off = midX < m.x || midX >= m.x + m.w || midY < m.y || midY >= m.y + m.h;
+    seenElsewhere = state && off ? seenElsewhere + 1 : 0;
+    *fullscreenElsewhere = seenElsewhere > 0;
+    if (seenElsewhere < 2) Step();
   }
   return false;
 }
@@ -163,20 +170,20 @@ bool PlanFullscreen(int w, int h, FullscreenPlan* plan) {
 }
 
 bool SetLibraryFullscreen(const Area& m) {
-  // The library sizes its full-screen window by the screen's size in Xlib,
-  // which the monitor's stands in for while it makes it.
+  // The library makes its full-screen window at the top-left corner of the
+  // screen, at the screen's size in Xlib: made a single pixel there, it
+  // covers nothing of another monitor before it is moved onto this one.
   XLOCK();
   Screen* s = DefaultScreenOfDisplay(_xwin.display);
   int screenW = s->width, screenH = s->height;
-  s->width = m.w;
-  s->height = m.h;
+  s->width = s->height = 1;
   XUNLOCK();
   bool set = SetGfxModeWithin(GFX_AUTODETECT_FULLSCREEN, m.w, m.h);
   XLOCK();
   s->width = screenW;
   s->height = screenH;
   if (set && _xwin.fs_window != None && !is_windowed_mode()) {
-    XMoveWindow(_xwin.display, _xwin.fs_window, m.x, m.y);
+    XMoveResizeWindow(_xwin.display, _xwin.fs_window, m.x, m.y, m.w, m.h);
     XMoveWindow(_xwin.display, _xwin.window, 0, 0);
     XWarpPointer(_xwin.display, None, _xwin.window, 0, 0, 0, 0, m.w / 2, m.h / 2);
     XSync(_xwin.display, False);
@@ -208,6 +215,52 @@ bool AwaitManagedFullscreen(const FullscreenPlan& plan) {
   SendToRoot(w, "_NET_WM_STATE", 1, fullscreen, 0, 1, 0);
   XUNLOCK();
   return WaitFilled(plan.monitor, &elsewhere);
+}
+
+void EndManagedFullscreen() {
+  if (!_xwin.display) return;
+  XLOCK();
+  bool kept = _xwin.fs_window == None && IsFullscreenState(_xwin.wm_window);
+  if (kept)
+    SendToRoot(_xwin.wm_window, "_NET_WM_STATE", 0,
+               static_cast<long>(AtomNamed("_NET_WM_STATE_FULLSCREEN")), 0, 1, 0);
+  XUNLOCK();
+  for (int i = 0; kept && i < waitSteps; ++i) {
+    Step();
+    XLOCK();
+    kept = IsFullscreenState(_xwin.wm_window);
+    XUNLOCK();
+  }
+}
+
+WindowPlace WhereWindowIs() {
+  if (!_xwin.display || _xwin.wm_window == None) return {false, 0, 0};
+  XLOCK();
+  Display* d = _xwin.display;
+  // The window manager's frame is the child of the root that holds it.
+  Window w = _xwin.wm_window, root = None, parent = None, *children = nullptr;
+  unsigned count = 0;
+  bool known = true;
+  while (known && XQueryTree(d, w, &root, &parent, &children, &count)) {
+    if (children) XFree(children);
+    if (parent == root || parent == None) break;
+    w = parent;
+  }
+  XWindowAttributes a;
+  known = XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable;
+  XUNLOCK();
+  return {known, a.x, a.y};
+}
+
+void PutWindowBack(const WindowPlace& place) {
+  if (!place.known || !_xwin.display) return;
+  WindowPlace now = WhereWindowIs();
+  if (!now.known || (now.x == place.x && now.y == place.y)) return;
+  // A move of a managed window places its frame's corner there.
+  XLOCK();
+  XMoveWindow(_xwin.display, _xwin.wm_window, place.x, place.y);
+  XSync(_xwin.display, False);
+  XUNLOCK();
 }
 
 bool HasKeyboard() {
@@ -263,9 +316,74 @@ void GiveKeyboardBack() {
 
 #else
 
+void EndManagedFullscreen() {
+  if (!_xwin.display) return;
+  XLOCK();
+  bool kept = _xwin.fs_window == None && IsFullscreenState(_xwin.wm_window);
+  if (kept)
+    SendToRoot(_xwin.wm_window, "_NET_WM_STATE", 0,
+               static_cast<long>(AtomNamed("_NET_WM_STATE_FULLSCREEN")), 0, 1, 0);
+  XUNLOCK();
+  for (int i = 0; kept && i < waitSteps; ++i) {
+    Step();
+    XLOCK();
+    kept = IsFullscreenState(_xwin.wm_window);
+    XUNLOCK();
+  }
+}
+
+void EndManagedFullscreen() {}
+WindowPlace WhereWindowIs() { return {false, 0, 0}; }
+void PutWindowBack(const WindowPlace&) {}
 bool PlanFullscreen(int, int, FullscreenPlan*) { return false; }
 bool SetLibraryFullscreen(const Area&) { return false; }
 bool AwaitManagedFullscreen(const FullscreenPlan&) { return false; }
+void EndManagedFullscreen() {
+  if (!_xwin.display) return;
+  XLOCK();
+  bool kept = _xwin.fs_window == None && IsFullscreenState(_xwin.wm_window);
+  if (kept)
+    SendToRoot(_xwin.wm_window, "_NET_WM_STATE", 0,
+               static_cast<long>(AtomNamed("_NET_WM_STATE_FULLSCREEN")), 0, 1, 0);
+  XUNLOCK();
+  for (int i = 0; kept && i < waitSteps; ++i) {
+    Step();
+    XLOCK();
+    kept = IsFullscreenState(_xwin.wm_window);
+    XUNLOCK();
+  }
+}
+
+WindowPlace WhereWindowIs() {
+  if (!_xwin.display || _xwin.wm_window == None) return {false, 0, 0};
+  XLOCK();
+  Display* d = _xwin.display;
+  // The window manager's frame is the child of the root that holds it.
+  Window w = _xwin.wm_window, root = None, parent = None, *children = nullptr;
+  unsigned count = 0;
+  bool known = true;
+  while (known && XQueryTree(d, w, &root, &parent, &children, &count)) {
+    if (children) XFree(children);
+    if (parent == root || parent == None) break;
+    w = parent;
+  }
+  XWindowAttributes a;
+  known = XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable;
+  XUNLOCK();
+  return {known, a.x, a.y};
+}
+
+void PutWindowBack(const WindowPlace& place) {
+  if (!place.known || !_xwin.display) return;
+  WindowPlace now = WhereWindowIs();
+  if (!now.known || (now.x == place.x && now.y == place.y)) return;
+  // A move of a managed window places its frame's corner there.
+  XLOCK();
+  XMoveWindow(_xwin.display, _xwin.wm_window, place.x, place.y);
+  XSync(_xwin.display, False);
+  XUNLOCK();
+}
+
 bool HasKeyboard() { return false; }
 void GiveKeyboardBack() {}
 

@@ -24,6 +24,22 @@ bool SetLibraryFullscreen(const Area& monitor);
 // monitor, within a bounded wait. False where it did not.
 bool AwaitManagedFullscreen(const FullscreenPlan& plan);
 
+// Where the game's window stands on the desktop, its window manager's frame
+// included, to put it back there when the full screen ends.
+struct WindowPlace {
+  bool known;
+  int x, y;
+};
+WindowPlace WhereWindowIs();
+// The window just mapped again moved to where it stood, where a window
+// manager placed it elsewhere.
+void PutWindowBack(const WindowPlace& place);
+
+// After the window's mode is set again: a window manager that kept the full
+// screen it had for the window (icewm) is asked to end it, within a bounded
+// wait.
+void EndManagedFullscreen();
+
 // Whether the game's window has the keyboard now: the focus, the full
 // screen's grab, or the pointer on it while the focus follows the pointer.
 bool HasKeyboard();

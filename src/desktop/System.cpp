@@ -160,8 +160,11 @@ bool System::SetMode() {
   managed = false;
   if (!fullscreen) {
     set = SetGfxModeWithin(GFX_AUTODETECT_WINDOWED, scrw, scrh);
+    if (set) EndManagedFullscreen();
   } else {
-    // The monitor that holds the window, read afresh: monitors come and go.
+    // The screen's size and the monitor that holds the window, read afresh:
+    // monitors come and go.
+    ReadDesktopSize(&desktopW, &desktopH);
     FullscreenPlan plan{};
     bool planned = PlanFullscreen(scrw, scrh, &plan);
     // The game's own size where the display has that mode; a mode switch
@@ -171,20 +174,17 @@ bool System::SetMode() {
     if (!set && planned && plan.managed) {
       // The window manager's full screen, as for any other program: the
       // managed window at the monitor's size, asking for it when mapped.
-      AskManagedFullscreen(plan.index);
+      AskManagedFullscreen(true, plan.monitor.x, plan.monitor.y);
       set = SetGfxModeWithin(GFX_AUTODETECT_WINDOWED, plan.monitor.w, plan.monitor.h);
-      AskManagedFullscreen(-1);
+      AskManagedFullscreen(false);
       managed = set && AwaitManagedFullscreen(plan);
       set = managed;
     }
     // Elsewhere the library's full-screen window, on that monitor alone, at
     // its size, which the picture fills by whole pixels.
     if (!set && planned) set = SetLibraryFullscreen(plan.monitor);
-    if (!set && !planned) {
-      ReadDesktopSize(&desktopW, &desktopH);
-      if (desktopW >= scrw && desktopH >= scrh)
-        set = SetGfxModeWithin(GFX_AUTODETECT_FULLSCREEN, desktopW, desktopH);
-    }
+    if (!set && !planned && desktopW >= scrw && desktopH >= scrh)
+      set = SetGfxModeWithin(GFX_AUTODETECT_FULLSCREEN, desktopW, desktopH);
   }
   if (!set) return false;
   // What the library set, which the game believes from here on.
@@ -199,6 +199,8 @@ bool System::SetMode() {
 bool System::ToggleFullscreen() {
   // The keyboard stays where it was: a window that goes takes the focus with it.
   bool hadKeyboard = HasKeyboard();
+  // Where the window stood, to stand there again after the full screen.
+  if (!fullscreen) windowPlace = WhereWindowIs();
   fullscreen = !fullscreen;
   bool set = SetMode();
   if (!set) {
@@ -206,6 +208,7 @@ bool System::ToggleFullscreen() {
     fullscreen = !fullscreen;
     set = SetMode();
   }
+  if (set && !fullscreen) PutWindowBack(windowPlace);
   if (set && hadKeyboard) GiveKeyboardBack();
   return set;
 }

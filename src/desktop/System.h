@@ -2,6 +2,8 @@
 // colour that F5 switches to full screen and back.
 #pragma once
 
+#include "FullScreen.h"
+
 class System {
  public:
   // Opens the window, or full screen when asked and the display allows it.
@@ -35,6 +37,8 @@ class System {
   bool fullscreen;
   // The full screen is the window manager's, of the managed window.
   bool managed = false;
+  // Where the window stood before the full screen.
+  WindowPlace windowPlace{false, 0, 0};
   const char* failure = nullptr;
   // Learnt before the first mode is set: the desktop's size, and whether the
   // display has a full-screen mode of the game's own size.

@@ -19,6 +19,14 @@
 #include "Icon.h"
 
 #ifdef ALLEGRO_WITH_XWINDOWS
+// Xlib's interface for extensions, for its hook on events as they are read;
+// last, as it defines min and max.
+#include <X11/Xlibint.h>
+#undef min
+#undef max
+#endif
+
+#ifdef ALLEGRO_WITH_XWINDOWS
 
 // The library's X icon, which it puts on its window whenever it resets it.
 extern "C" void* allegro_icon;
@@ -47,15 +55,16 @@ Atom atoms[atomCount];
 bool atomsKnown = false;
 
 void (*libraryDefaults)() = nullptr;
-void (*libraryInput)() = nullptr;
 // _NET_WM_ICON's value: for each size its width, its height and its pixels
 // as ARGB, one to an Xlib long.
 std::vector<unsigned long> icon;
-// The monitor that the managed window asks to fill when next mapped, or -1.
-int fullscreenMonitor = -1;
+// Whether the managed window asks for the full screen when next mapped, and
+// where it stands then.
+bool fullscreenAsked = false;
+int askedX = 0, askedY = 0;
 
-// The last ping waiting for its answer, written by the input thread and read
-// by the main thread, both under the library's X lock.
+// The last ping waiting for its answer, written as Xlib reads it and read by
+// the main thread, both under the library's X lock.
 std::atomic<bool> pinged{false};
 XClientMessageEvent ping{};
 
@@ -89,6 +98,40 @@ void SetIdentity(Window w) {
                     reinterpret_cast<unsigned char*>(icon.data()), static_cast<int>(icon.size()));
 }
 
+bool IsOwnWindow(Window w) {
+  return w != None && (w == _xwin.window || w == _xwin.wm_window || w == _xwin.fs_window);
+}
+
+// Every event is seen here as Xlib reads it, whichever thread reads it and
+// whoever takes it from the queue after: a desktop's ping, and the
+// destruction of one of the game's windows while it is still in use (the
+// library's own end of a full-screen window comes after it forgets it).
+using WireToEvent = Bool (*)(Display*, XEvent*, xEvent*);
+WireToEvent libraryDestroyWire = nullptr;
+WireToEvent libraryClientWire = nullptr;
+
+Bool OnDestroyWire(Display* d, XEvent* e, xEvent* wire) {
+  Bool made = libraryDestroyWire(d, e, wire);
+  if (made && IsOwnWindow(e->xdestroywindow.window)) NoteWindowLost();
+  return made;
+}
+
+Bool OnClientWire(Display* d, XEvent* e, xEvent* wire) {
+  Bool made = libraryClientWire(d, e, wire);
+  if (made && atomsKnown && e->xclient.message_type == atoms[wmProtocols] &&
+      static_cast<Atom>(e->xclient.data.l[0]) == atoms[netWmPing]) {
+    ping = e->xclient;
+    pinged.store(true);
+  }
+  return made;
+}
+
+void WatchEvents() {
+  if (libraryDestroyWire) return;
+  libraryDestroyWire = XESetWireToEvent(_xwin.display, DestroyNotify, OnDestroyWire);
+  libraryClientWire = XESetWireToEvent(_xwin.display, ClientMessage, OnClientWire);
+}
+
 // The library resets its managed window when it makes it and after every mode
 // (its title, class and hints, its icon among them); the game's own go on
 // after, while the window is unmapped, so the desktop sees them from the
@@ -99,51 +142,21 @@ void Defaults() {
   if (!_xwin.display || w == None) return;
   KnowAtoms();
   if (!atomsKnown) return;
+  WatchEvents();
   Display* d = _xwin.display;
   Atom protocols[] = {atoms[wmDeleteWindow], atoms[netWmPing]};
   XSetWMProtocols(d, w, protocols, 2);
   SetIdentity(w);
   // A window manager reads the state asked for when the window is mapped.
-  if (fullscreenMonitor >= 0)
+  if (fullscreenAsked) {
     XChangeProperty(d, w, atoms[netWmState], XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&atoms[netWmStateFullscreen]), 1);
-  else
+    XMoveWindow(d, w, askedX, askedY);
+  } else {
     XDeleteProperty(d, w, atoms[netWmState]);
-}
-
-bool IsOwnWindow(Window w) {
-  return w != None && (w == _xwin.window || w == _xwin.wm_window || w == _xwin.fs_window);
-}
-
-// Events that are the game's and not the library's: a desktop's ping, and
-// the destruction of one of the game's windows while it is still in use (the
-// library's own end of a full-screen window comes after it forgets it).
-Bool IsGamesEvent(Display*, XEvent* e, XPointer) {
-  if (e->type == ClientMessage)
-    return atomsKnown && e->xclient.message_type == atoms[wmProtocols] &&
-           static_cast<Atom>(e->xclient.data.l[0]) == atoms[netWmPing];
-  return e->type == DestroyNotify && IsOwnWindow(e->xdestroywindow.window);
-}
-
-// The library's input handler, run on its background thread under the X
-// lock; the game's events are taken out of the queue first.
-void Input() {
-  if (_xwin.display) {
-    XEvent e;
-    while (XCheckIfEvent(_xwin.display, &e, IsGamesEvent, nullptr)) {
-      if (e.type == DestroyNotify) {
-        NoteWindowLost();
-      } else {
-        ping = e.xclient;
-        pinged.store(true);
-      }
-    }
   }
-  if (libraryInput)
-    libraryInput();
-  else
-    _xwin_private_handle_input();
 }
+
 
 }  // namespace
 
@@ -152,8 +165,6 @@ void PrepareWindowProperties() {
   allegro_icon = nullptr;
   if (!libraryDefaults) libraryDefaults = _xwin_window_defaultor;
   _xwin_window_defaultor = Defaults;
-  if (_xwin_input_handler != Input) libraryInput = _xwin_input_handler;
-  _xwin_input_handler = Input;
 }
 
 bool SetWindowIcon(const char* file) {
@@ -199,7 +210,11 @@ void NameFullscreenWindow() {
   XUNLOCK();
 }
 
-void AskManagedFullscreen(int monitor) { fullscreenMonitor = monitor; }
+void AskManagedFullscreen(bool on, int x, int y) {
+  fullscreenAsked = on;
+  askedX = x;
+  askedY = y;
+}
 
 void AnswerDesktopPing() {
   if (!pinged.load(std::memory_order_relaxed)) return;
@@ -222,7 +237,7 @@ void AnswerDesktopPing() {
 void PrepareWindowProperties() {}
 bool SetWindowIcon(const char*) { return false; }
 void NameFullscreenWindow() {}
-void AskManagedFullscreen(int) {}
+void AskManagedFullscreen(bool, int, int) {}
 void AnswerDesktopPing() {}
 
 #endif

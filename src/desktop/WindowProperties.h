@@ -13,9 +13,9 @@ bool SetWindowIcon(const char* file);
 // same class, name, process and icon as the managed window.
 void NameFullscreenWindow();
 // Whether the managed window, when the library next maps it, asks the window
-// manager for the full screen of the monitor of that index (-1: no full
-// screen).
-void AskManagedFullscreen(int monitor);
+// manager for the full screen, and stands at (x, y), on the monitor it is to
+// fill, for a manager that fills the monitor it finds the window on.
+void AskManagedFullscreen(bool on, int x = 0, int y = 0);
 // Once a pass, on the main thread: answers the desktop's last ping, so that a
 // desktop can tell a game that plays from one that hangs.
 void AnswerDesktopPing();

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "LostSegment.h"
 #include "Parts.h"
 #include "Render.h"
 
@@ -215,6 +216,8 @@ void HandOnFromServer() {
 #endif
 
 void PresentFrame(BITMAP* buffer) {
+  // What the server showed from the lost segment may be gone with it.
+  if (ReattachLostSegment()) present::ForgetShownFrame();
 #ifdef SUBWAVE_OWN_PRESENTING
   if (Own(presentServer) && ServerRefused()) HandOnFromServer();
   if (Own(presentServer))

@@ -2,7 +2,8 @@
 # The game on a desktop of two monitors, bare or under a window manager
 # (desktop.sh [WM]): what the desktop reads off the window (icon, name,
 # process, ping), F5 filling the monitor that holds the window and only it,
-# the keyboard still the game's after F5 and F5 again, and a window destroyed
+# the keyboard still the game's after F5 and F5 again, the monitors read
+# again at the next F5 after one is gone, and a window destroyed
 # under the game, paused or in full screen, ending it with status 1.
 # Needs a 3840 x 1080 screen (XVFB_SCREEN), xrandr and python3-xlib.
 # shellcheck source=tests/e2e/lib.sh
@@ -26,10 +27,12 @@ mkdir -p "$HOME"
 if [ -n "$wm" ]; then
   "$wm" >/dev/null 2>&1 &
   helper_pids="$!"
+  # Up once it names what it supports; some name it a while after starting.
   for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+    xprop -root _NET_SUPPORTED 2>/dev/null | grep -q _NET_WM_STATE_FULLSCREEN && break
     sleep 0.05
   done
+  sleep 0.5
 fi
 
 # The game's managed window; under a window manager its frame is around it.
@@ -107,9 +110,19 @@ else
   [ "$(xprop -id "$fs" _NET_WM_NAME)" = '_NET_WM_NAME(UTF8_STRING) = "Subwave"' ] || fail "the full-screen window is unnamed"
 fi
 expect_keyboard "in full screen"
-# The window again, where it was or where a window manager places it.
-if [ -n "$wm" ]; then f5_until "480x360+*"; else f5_until "480x360+2400+300"; fi
+# and plays on there: the switch itself is no loss of the focus.
+[ "$(screen_changes)" -gt 0 ] || fail "the game stands still in full screen"
+# The window again where it stood (under a window manager its frame does).
+if [ -n "$wm" ]; then f5_until "480x360+24??+3??"; else f5_until "480x360+2400+300"; fi
 expect_keyboard "after F5 twice"
+[ "$(screen_changes)" -gt 0 ] || fail "the game stands still after F5 twice"
+# The monitors are read again at every F5: with the right-hand one gone the
+# window is on none, and the full screen goes on the first.
+xrandr --delmonitor R >/dev/null
+f5_until "1920x1080+0+0"
+expect_keyboard "on the one monitor left"
+f5_until "480x360+*"
+expect_keyboard "back from it"
 # Esc reaches the game from the keyboard alone.
 xdotool keydown Escape
 sleep 0.1

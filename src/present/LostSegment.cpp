@@ -1,0 +1,59 @@
+// The library's MIT-SHM segment attached to the server again after the
+// server lost it: the game's conversion and the library's own copy both put
+// frames through it, so without it no frame would show again.
+#include "LostSegment.h"
+
+#include <allegro.h>
+#ifdef ALLEGRO_WITH_XWINDOWS
+#include <xalleg.h>
+#endif
+
+#include <atomic>
+
+namespace {
+
+std::atomic<bool> lost{false};
+
+#if defined(ALLEGRO_WITH_XWINDOWS) && defined(ALLEGRO_XWINDOWS_WITH_SHM)
+bool refused = false;
+int NoteRefusal(Display*, XErrorEvent*) {
+  refused = true;
+  return 0;
+}
+#endif
+
+}  // namespace
+
+bool LibrarySegmentRefused(unsigned long resource) {
+#if defined(ALLEGRO_WITH_XWINDOWS) && defined(ALLEGRO_XWINDOWS_WITH_SHM)
+  if (!_xwin.use_shm || resource == None || resource != _xwin.shminfo.shmseg) return false;
+  lost.store(true);
+  return true;
+#else
+  (void)resource;
+  return false;
+#endif
+}
+
+bool ReattachLostSegment() {
+  if (!lost.load(std::memory_order_relaxed)) return false;
+#if defined(ALLEGRO_WITH_XWINDOWS) && defined(ALLEGRO_XWINDOWS_WITH_SHM)
+  XLOCK();
+  bool again = false;
+  if (lost.exchange(false) && _xwin.display && _xwin.use_shm && _xwin.ximage) {
+    // The segment is still ours, marked for removal: Linux lets the server
+    // attach it again while the game has it attached. A new id for it, as
+    // XShmAttach gives; the library detaches that one at its end.
+    Display* d = _xwin.display;
+    XSync(d, False);
+    refused = false;
+    auto* previous = XSetErrorHandler(NoteRefusal);
+    again = XShmAttach(d, &_xwin.shminfo) && (XSync(d, False), !refused);
+    XSetErrorHandler(previous);
+  }
+  XUNLOCK();
+  return again;
+#else
+  return false;
+#endif
+}
