@@ -1,4 +1,5 @@
-// The library's MIT-SHM segment marked for removal once the X server has it.
+// The MIT-SHM segments of the library's screen image and of the game's own
+// frames, each marked for removal before anything waits with it unmarked.
 #include "present/SharedImage.h"
 
 #include <allegro.h>
@@ -6,12 +7,76 @@
 #include <xalleg.h>
 #endif
 
+#include <cerrno>
+
+#if defined(ALLEGRO_WITH_XWINDOWS) && defined(ALLEGRO_XWINDOWS_WITH_SHM) && defined(__linux__)
+#include <dlfcn.h>
+#include <sys/shm.h>
+
+// Every private segment the process makes comes through here: the library's
+// screen image, which it makes inside set_gfx_mode and follows with the wait
+// for its window to map, and the game's own frames. A segment is freed only
+// once marked for removal, and the library marks its own only when it
+// destroys the image, so a SIGKILL or an _exit anywhere in that wait left it
+// in the system for good. Linux lets a segment already marked be attached
+// (by the process and by the X server), keeps it while anyone has it
+// attached and frees it when the last lets go: so each is attached and marked
+// the moment it is made, nothing running in between, and that first
+// attachment is let go once the caller has attached it. Where the C
+// library's own calls cannot be found, the segment is refused, and the
+// library and the game go on without shared memory.
+namespace {
+
+using Get = int (*)(key_t, size_t, int);
+using At = void* (*)(int, const void*, int);
+// Looked up as the program loads, so that no lookup runs between a
+// segment's making and its mark.
+const Get libcShmget = reinterpret_cast<Get>(dlsym(RTLD_NEXT, "shmget"));
+const At libcShmat = reinterpret_cast<At>(dlsym(RTLD_NEXT, "shmat"));
+void* const failed = reinterpret_cast<void*>(-1);
+
+// The first attachment of the latest segment made, until its maker attaches it.
+int heldId = -1;
+void* held = failed;
+
+}  // namespace
+
+extern "C" int shmget(key_t key, size_t size, int flags) {
+  if (!libcShmget || !libcShmat) {
+    errno = ENOSYS;
+    return -1;
+  }
+  int id = libcShmget(key, size, flags);
+  if (id < 0 || key != IPC_PRIVATE) return id;
+  void* at = libcShmat(id, nullptr, 0);
+  shmctl(id, IPC_RMID, nullptr);
+  // Not attached, the mark has freed it already: its maker finds none.
+  if (at == failed) return -1;
+  if (held != failed) shmdt(held);
+  heldId = id;
+  held = at;
+  return id;
+}
+
+extern "C" void* shmat(int id, const void* address, int flags) {
+  if (!libcShmat) {
+    errno = ENOSYS;
+    return failed;
+  }
+  void* at = libcShmat(id, address, flags);
+  if (id == heldId && held != failed) {
+    shmdt(held);
+    held = failed;
+    heldId = -1;
+  }
+  return at;
+}
+#endif
+
 void ReleaseSharedImageOnExit() {
-#if defined(ALLEGRO_WITH_XWINDOWS) && defined(ALLEGRO_XWINDOWS_WITH_SHM)
-  // The library marks its segment only when it destroys the image, so an
-  // _exit, a fatal signal or SIGKILL would leave it in the system until
-  // reboot. Linux keeps a marked segment while anyone has it attached: once
-  // the server's attach is through (the sync), marking it costs nothing.
+#if defined(ALLEGRO_WITH_XWINDOWS) && defined(ALLEGRO_XWINDOWS_WITH_SHM) && !defined(__linux__)
+  // Elsewhere a marked segment cannot be attached any more: it is marked once
+  // the server's attach is through (the sync).
   XLOCK();
   if (_xwin.display && _xwin.ximage && _xwin.use_shm) {
     XSync(_xwin.display, False);

@@ -1,9 +1,10 @@
-// The library's MIT-SHM image: its shared-memory segment marked for removal as
-// soon as the X server holds it, so that no ending of the game leaves it behind.
+// The MIT-SHM segments of the game's process: each marked for removal as
+// soon as it is attached, so that no ending of the game leaves one behind.
 #pragma once
 
-// After every screen mode the library sets: marks the screen image's segment,
-// if it has one, for removal. The segment lives on while the game and the X
-// server have it attached and is freed by the system when both have let go,
-// however the game ends.
+// After every screen mode the library sets. On Linux every segment is marked
+// as the process attaches it, before the server is asked to; elsewhere this
+// marks the screen image's segment, if it has one, once the server holds it.
+// A marked segment lives on while the game and the X server have it attached
+// and is freed by the system when both have let go, however the game ends.
 void ReleaseSharedImageOnExit();
