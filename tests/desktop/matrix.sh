@@ -38,11 +38,12 @@ desktop sway-hidpi sway no 2
 declare -A missing=(
   [sway:desktop]="pausing when a workspace switch only takes the X focus away: sway leaves WM_STATE Normal and the focus on None"
   [sway-hidpi:desktop]="pausing when a workspace switch only takes the X focus away: sway leaves WM_STATE Normal and the focus on None"
-  [icewm:window_back]="fault: F5 out of the full screen leaves the window at the screen's size, viewable and focused, in 3 runs in 8 on a loaded machine (on two monitors, at the left one's size)"
-  [icewm:fullscreen_state]="fault: on a loaded machine icewm has not made the window full screen within the second the game waits, and the game makes its own full-screen window instead (2 runs in 5)"
-  [metacity:monitors]="fault: on a loaded machine F5 on the right monitor leaves a decorated window of the monitor's size where the window was, running off the screen (3 runs in 8)"
-  [mutter:monitors]="fault: mutter knows the screen's one output, not xrandr's monitors; F5 on the right monitor ends in the game's own full screen after its wait, or in the window again, which F5 then does not bring back"
-  [mutter:focus]="fault: another window taking the focus leaves the game playing in about half the runs"
+  [icewm:window_back]="fault: F5 out of the full screen leaves the window at the screen's size, viewable and with the focus, on a loaded machine (1 run in 4 to 3 in 8)"
+  [icewm:fullscreen_state]="fault: on a loaded machine icewm has not made the window full screen within the second the game waits, and the game makes its own full-screen window instead (1 run in 4 to 2 in 5)"
+  [icewm:monitors]="fault: on a loaded machine, F5 on the right monitor leaves the window at the left one's size or off the right one's place, and F5 back leaves it at a monitor's size (4 runs in 5)"
+  [metacity:monitors]="fault: on a loaded machine, F5 on the right monitor leaves a window of the monitor's size where the window was, running off the screen (1 run in 5 to 3 in 8)"
+  [mutter:monitors]="fault: mutter knows the screen's one output, not xrandr's monitors; F5 on the right monitor ends in the game's own full screen after its wait, or in the window again"
+  [mutter:focus]="fault: another window taking the focus leaves the game playing in 1 run in 6 to 4 in 5"
 )
 skipped="" absent=""
 # live CHECK: succeeds when the check runs here; otherwise says why not.
@@ -288,6 +289,9 @@ paused() {
     [ $SECONDS -lt $end ] || fail "$1: no \"Paused\" shows"
     sleep 0.1
   done
+  # The tick reports come five times a second: the last may be from before
+  # the pause.
+  sleep 0.3
   read -r ran1 _ <<<"$(last_report "$game_dir")"
   sleep 0.5
   read -r ran2 _ <<<"$(last_report "$game_dir")"
@@ -411,10 +415,8 @@ if [ "$phase" = monitors ]; then
   convert "$e2e_dir/monitor-right.png" -crop "${lw}x$lh+$lx+$ly" +repage "$e2e_dir/left-during.png"
   changed=$(differing "$e2e_dir/left-before.png" "$e2e_dir/left-during.png")
   [ "$changed" = 0 ] || fail "the full screen on the right monitor changed $changed pixels of the left one"
-  if live window_back; then
-    tap F5
-    wait_window_back monitors-back
-  fi
+  tap F5
+  wait_window_back monitors-back
   tap Escape
   ended "Esc after F5 on the right monitor" 3
   echo "ok: $name: two monitors (1280 x 1024 and 1920 x 1080): the full screen fills the right one, which holds the window, by 3, the left one untouched"
