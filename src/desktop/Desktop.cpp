@@ -287,6 +287,13 @@ const char* DisplayLost() { return lostDisplay.load(); }
 
 void NoteWindowLost() { Lose("the game's window was closed under it"); }
 
+void EndForLostWindow() {
+  static const char line[] = "subwave: the game's window was closed under it; the game has stopped\n";
+  ssize_t written = write(STDERR_FILENO, line, sizeof line - 1);
+  (void)written;
+  _exit(1);
+}
+
 void EndWithin(double seconds, int status, int signal) {
   endStatus.store(status);
   endSignal.store(signal);

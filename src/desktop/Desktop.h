@@ -47,6 +47,9 @@ const char* DisplayLost();
 // One of the game's windows was destroyed under it: the game ends as when
 // drawing finds it gone.
 void NoteWindowLost();
+// Ends the process at once with status 1 and the lost window's message, for a
+// thread that finds the main thread held for good by a wait on that window.
+[[noreturn]] void EndForLostWindow();
 // Makes sure the process ends within the given time, whatever the library's
 // threads are doing: by the signal when one is given, else with status.
 void EndWithin(double seconds, int status, int signal = 0);

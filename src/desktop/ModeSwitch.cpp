@@ -10,6 +10,8 @@
 
 #include <cerrno>
 #include <ctime>
+
+#include "Desktop.h"
 #endif
 
 #ifdef ALLEGRO_WITH_XWINDOWS
@@ -72,6 +74,9 @@ void* Watch(void*) {
     while (armed && pthread_cond_timedwait(&wake, &lock, &deadline) != ETIMEDOUT) {
     }
     if (!armed) continue;
+    // The window waited for was destroyed under the game: no notice can reach
+    // a wait on it, which holds the main thread and the X lock for good.
+    if (DisplayLost()) EndForLostWindow();
     nudged = true;
     bool fullscreen = fullscreenSwitch;
     pthread_mutex_unlock(&lock);
