@@ -46,3 +46,23 @@ median() {
   awk -v n="$1" '$1 == n { print $3 }' "$results" | sort -g |
     awk '{ v[NR] = $1 } END { printf "%.2f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
+
+# on NAME COMMAND...: runs an X client on that program's display.
+on() {
+  local n=$1
+  shift
+  DISPLAY="${display[$n]}" "$@"
+}
+
+# cpu_ticks: the user and system clock ticks so far of every program, in the order of names.
+cpu_ticks() {
+  local files=() n
+  for n in "${names[@]}"; do files+=("/proc/${pid[$n]}/stat"); done
+  awk '{ sub(/.*\) /, ""); printf "%d ", $12 + $13 }' "${files[@]}"
+}
+
+# range NAME: the lowest and highest share of that program over the rounds.
+range() {
+  awk -v n="$1" '$1 == n { print $3 }' "$results" | sort -g |
+    awk '{ v[NR] = $1 } END { printf "%.2f-%.2f", v[1], v[NR] }'
+}

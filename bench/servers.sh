@@ -74,12 +74,6 @@ start_all() {
   helper_pids="${pid[*]} ${xvfb[*]}"
 }
 
-# on NAME COMMAND...: runs an X client on that program's display.
-on() {
-  local n=$1
-  shift
-  DISPLAY="${display[$n]}" "$@"
-}
 
 # wait_windows SECONDS: a window of its size from every program.
 wait_windows() {
@@ -219,10 +213,6 @@ for round in $(seq "$rounds"); do
 done
 load1=$(cut -d' ' -f1-3 /proc/loadavg)
 
-range() {
-  awk -v n="$1" '$1 == n { print $3 }' "$results" | sort -g |
-    awk '{ v[NR] = $1 } END { printf "%.2f-%.2f", v[1], v[NR] }'
-}
 echo "== CPU, program and its own X server apart: ${#names[@]} programs at once, each on an" \
   "Xvfb of its own, $rounds rounds of $seconds s, $settle s after F5" \
   "$([ "$steering" = 1 ] && echo ", every ship kept moving" || echo ", no keys held")"

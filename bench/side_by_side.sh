@@ -110,12 +110,6 @@ wait_windows() {
   xdotool mousemove "$((screen_w - 1))" "$((screen_h - 1))"
 }
 
-# cpu_ticks: the user and system clock ticks so far of every program, in the order of names.
-cpu_ticks() {
-  local files=() n
-  for n in "${names[@]}"; do files+=("/proc/${pid[$n]}/stat"); done
-  awk '{ sub(/.*\) /, ""); printf "%d ", $12 + $13 }' "${files[@]}"
-}
 
 # stop_all ROUND: Esc to each window of ours, which must quit with 0; the others are killed.
 stop_all() {

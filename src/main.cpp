@@ -2,6 +2,7 @@
 // player quits, shut down.
 #include <allegro.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "Game.h"
 #include "Loading.h"
 #include "Loop.h"
+#include "Music.h"
 #include "Present.h"
 #include "Sleep.h"
 
@@ -33,8 +35,10 @@ void PrintStats(const Game& game, long frames, double seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A quit signal ends the game from the very start, the start-up included.
+  // A quit signal ends the game from the very start, the start-up included;
+  // one that has to end it in haste still takes the tune's temporary index.
   InstallQuitSignals();
+  DoOnHastyEnd(RemoveTemporaryPatchIndexInHaste);
   // Read before the library starts: help, the version and a wrong argument
   // open no window.
   Options options;
@@ -67,14 +71,22 @@ int main(int argc, char** argv) {
   const double every = stats ? std::atof(stats) : 0;
   double nextStats = every;
   long passes = 0;
+  // When the passes began to have nothing to do, or -1.
+  double idleFrom = -1;
   InstallPauseRequests();
   Pause pause;
   BeginPlay();
   while (!game.quit && !DisplayLost()) {
     PlayPass(game, pause);
     // Paused with the picture shown: asleep until something happens, and at
-    // least every two seconds.
-    if (pause.idle && !game.quit && !DisplayLost()) Doze(2.0);
+    // least every two seconds, or by the next report where they are asked for.
+    if (pause.idle && !game.quit && !DisplayLost()) {
+      if (idleFrom < 0) idleFrom = SecondsSince(timerStart);
+      Doze(every > 0 ? std::clamp(nextStats - SecondsSince(timerStart), 0.0, 2.0) : 2.0,
+           SecondsSince(timerStart) - idleFrom);
+    } else {
+      idleFrom = -1;
+    }
     ++passes;
     if (every > 0 && SecondsSince(timerStart) >= nextStats) {
       PrintStats(game, passes, SecondsSince(timerStart));

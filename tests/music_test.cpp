@@ -212,15 +212,37 @@ TEST(PatchIndexStore, WritesThroughNoLink) {
   }
 }
 
-// Nowhere to keep the index: the music is left out and the game says why.
+// No cache: a TMPDIR that is not a directory is passed over for /tmp, as the
+// C library's temporary paths do, and is not made.
+TEST(PatchIndexStore, TemporaryDirectoryGoneFallsBackToTmp) {
+  TempDir root;
+  Environment env;
+  env.Set("XDG_CACHE_HOME", nullptr);
+  env.Set("HOME", (root.path + "/gone").c_str());
+  for (std::string tmpdir : {root.path + "/gone-too", root.path + "/file"}) {
+    SCOPED_TRACE(tmpdir);
+    WriteText(root.path + "/file", "");
+    env.Set("TMPDIR", tmpdir.c_str());
+    std::string stored = StorePatchIndex("1 /piano.pat\n");
+    EXPECT_EQ(stored.rfind("/tmp/subwave-", 0), 0u) << stored;
+    RemoveTemporaryPatchIndex();
+    unlink((root.path + "/file").c_str());
+    EXPECT_TRUE(std::filesystem::is_empty(root.path));
+  }
+}
+
+// Nowhere to keep the index: the music is left out, and the game can say why.
 TEST(PatchIndexStore, NowhereToKeepIt) {
   TempDir root;
   Environment env;
   env.Set("XDG_CACHE_HOME", nullptr);
   env.Set("HOME", (root.path + "/gone").c_str());
-  env.Set("TMPDIR", (root.path + "/gone-too").c_str());
+  // A directory where not even root may make one.
+  env.Set("TMPDIR", "/proc");
   EXPECT_EQ(StorePatchIndex("1 /piano.pat\n"), "");
   EXPECT_TRUE(std::filesystem::is_empty(root.path));
+  EXPECT_EQ(WhyUnkept().rfind("no cache folder in " + root.path + "/gone, and /proc: ", 0), 0u)
+      << WhyUnkept();
 }
 
 TEST(PatchIndexStore, RewritesTheIndexOnlyWhenItChanges) {
@@ -280,7 +302,7 @@ TEST_F(Choice, PicksTheConfiguredPatchesOrMakesThemOrPlaysNoMusic) {
     bool nowhere = c.source == MusicSetup::Source::unkept;
     mkdir((root.path + "/cache").c_str(), 0700);
     env.Set("XDG_CACHE_HOME", (root.path + (nowhere ? "/gone" : "/cache")).c_str());
-    env.Set("TMPDIR", nowhere ? (root.path + "/gone").c_str() : nullptr);
+    env.Set("TMPDIR", nowhere ? "/proc" : nullptr);
     std::string cfg = root.path + "/allegro.cfg";
     WriteText(cfg, Under(c.allegroCfg));
     set_config_file(cfg.c_str());

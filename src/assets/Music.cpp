@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -143,16 +144,41 @@ std::string CacheDirectory() {
 
 // The fallback directory of this run, once made.
 std::string temporaryDirectory;
+// Why the last index could be kept nowhere, and why no temporary directory
+// could be made.
+std::string unkeptBecause;
+std::string temporaryTrouble;
 
 void RemoveTemporaryDirectory() { RemoveTemporaryPatchIndex(); }
+
+// The same two paths in plain arrays, for an end in haste inside a signal
+// handler, where a std::string may be half-written; empty when none.
+char hastyIndex[4096];
+char hastyDirectory[4096];
+
+void NoteForHaste(const std::string& dir) {
+  hastyIndex[0] = hastyDirectory[0] = '\0';
+  std::string index = dir + "/" + indexName;
+  if (dir.empty() || index.size() >= sizeof hastyIndex) return;
+  std::memcpy(hastyIndex, index.c_str(), index.size() + 1);
+  std::memcpy(hastyDirectory, dir.c_str(), dir.size() + 1);
+}
 
 std::string MakeTemporaryDirectory() {
   if (!temporaryDirectory.empty() && IsPrivateDirectory(temporaryDirectory))
     return temporaryDirectory;
   std::string base = AbsoluteFromEnvironment("TMPDIR");
-  std::string name = (base.empty() ? std::string("/tmp") : base) + "/subwave-XXXXXX";
-  if (!mkdtemp(name.data())) return "";
+  // As the C library's own temporary paths: a TMPDIR that is not a directory
+  // is passed over for /tmp.
+  struct stat st;
+  if (base.empty() || stat(base.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) base = "/tmp";
+  std::string name = base + "/subwave-XXXXXX";
+  if (!mkdtemp(name.data())) {
+    temporaryTrouble = base + ": " + std::strerror(errno);
+    return "";
+  }
   temporaryDirectory = name;
+  NoteForHaste(name);
   static bool atExit = std::atexit(RemoveTemporaryDirectory) == 0;
   (void)atExit;
   return name;
@@ -201,16 +227,35 @@ std::string StorePatchIndex(const std::string& index) {
   std::string cache = CacheDirectory();
   if (!cache.empty() && WriteIfChanged(cache + "/" + indexName, index))
     return cache + "/" + indexName;
+  // Said when nowhere would do: the cache's trouble, then the temporary one's.
+  const char* home = std::getenv("HOME");
+  std::string cacheTrouble = !cache.empty() ? cache + " cannot be written"
+                             : !AbsoluteFromEnvironment("XDG_CACHE_HOME").empty()
+                                 ? "XDG_CACHE_HOME is not a folder of the player's"
+                             : home && home[0] == '/' ? std::string("no cache folder in ") + home
+                                                      : "no home";
+  temporaryTrouble.clear();
   std::string temporary = MakeTemporaryDirectory();
   if (!temporary.empty() && WriteIfChanged(temporary + "/" + indexName, index))
     return temporary + "/" + indexName;
+  if (!temporary.empty()) temporaryTrouble = temporary + " cannot be written";
+  unkeptBecause = cacheTrouble + ", and " + temporaryTrouble;
   return "";
+}
+
+const std::string& WhyUnkept() { return unkeptBecause; }
+
+void RemoveTemporaryPatchIndexInHaste() {
+  if (hastyDirectory[0] == '\0') return;
+  unlink(hastyIndex);
+  rmdir(hastyDirectory);
 }
 
 void RemoveTemporaryPatchIndex() {
   if (temporaryDirectory.empty()) return;
   unlink((temporaryDirectory + "/" + indexName).c_str());
   rmdir(temporaryDirectory.c_str());
+  NoteForHaste("");
   temporaryDirectory.clear();
 }
 

@@ -35,11 +35,19 @@ std::string MakePatchIndex(const std::string& timidityConfig);
 // existing $XDG_CACHE_HOME or ~/.cache of an existing home, writing only when
 // it differs from what is there. The folder is trusted only when it is the
 // player's own and nobody else may write in it. Otherwise the index goes in a
-// private temporary directory under $TMPDIR (or /tmp). Returns the file's
+// private temporary directory under $TMPDIR (or /tmp, where TMPDIR is not a
+// directory, as the C library's temporary paths do). Returns the file's
 // path, or empty when nowhere would do.
 std::string StorePatchIndex(const std::string& index);
+
+// Why StorePatchIndex could keep the index nowhere: the cache's trouble and
+// the temporary directory's, in a few words.
+const std::string& WhyUnkept();
 
 // Removes the private temporary directory, if the index went there, once the
 // library has read the patches (play_midi has started the tune) or the game
 // ends without playing it; also at exit.
 void RemoveTemporaryPatchIndex();
+// The same with nothing but system calls, for an end in haste from a signal
+// handler.
+void RemoveTemporaryPatchIndexInHaste();

@@ -107,7 +107,10 @@ void OnCloseButton() {
   WakeMainLoop();
 }
 
+std::atomic<void (*)()> hastyWork{nullptr};
+
 void OnDeadline(int) {
+  if (auto work = hastyWork.load()) work();
   if (int signal = endSignal.load()) EndBySignal(signal);
   _exit(endStatus.load());
 }
@@ -293,6 +296,8 @@ void EndForLostWindow() {
   (void)written;
   _exit(1);
 }
+
+void DoOnHastyEnd(void (*work)()) { hastyWork.store(work); }
 
 void EndWithin(double seconds, int status, int signal) {
   endStatus.store(status);

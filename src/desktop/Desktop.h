@@ -50,6 +50,9 @@ void NoteWindowLost();
 // Ends the process at once with status 1 and the lost window's message, for a
 // thread that finds the main thread held for good by a wait on that window.
 [[noreturn]] void EndForLostWindow();
+// What an end in haste (a deadline passed) still does before the process
+// goes; it may make only the calls a signal handler may.
+void DoOnHastyEnd(void (*work)());
 // Makes sure the process ends within the given time, whatever the library's
 // threads are doing: by the signal when one is given, else with status.
 void EndWithin(double seconds, int status, int signal = 0);

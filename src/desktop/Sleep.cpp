@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "present/Doze.h"
@@ -168,7 +169,12 @@ bool WindowHiddenSinceAsked() {
   return asked;
 }
 
-void Doze(double seconds) {
+// The paused tune's notes die away through the mixer, which runs on the
+// background thread; it stops only once they are silent, or they would be
+// heard in pieces at every key.
+constexpr double notesDieAway = 1.5;
+
+void Doze(double seconds, double idle) {
   if (wakePipe[0] < 0) {
     rest(static_cast<unsigned>(seconds * 1000));
     return;
@@ -181,10 +187,12 @@ void Doze(double seconds) {
     queued = XQLength(watch) > 0;
   }
 #endif
-  DozeLibraryThreads(true);
+  bool deep = idle >= notesDieAway;
+  if (!deep) seconds = std::min(seconds, notesDieAway - idle);
+  if (deep) DozeLibraryThreads(true);
   if (!queued)
     while (poll(wait, 2, static_cast<int>(seconds * 1000)) < 0 && errno == EINTR) {
     }
   Drain();
-  DozeLibraryThreads(false);
+  if (deep) DozeLibraryThreads(false);
 }

@@ -25,7 +25,8 @@ WindowState ReadWindowState();
 bool WindowHiddenSinceAsked();
 
 // Sleeps until a key, a quit request, a notice about the window, a focus
-// change or a signal, or until `seconds` have gone by; meanwhile the
-// library's timer stands and its background thread wakes only for what the
+// change or a signal, or until `seconds` have gone by. Once the game has had
+// nothing to do for `idle` seconds past the tune's last notes, the library's
+// timer stands meanwhile and its background thread wakes only for what the
 // X server sends.
-void Doze(double seconds);
+void Doze(double seconds, double idle);

@@ -21,6 +21,7 @@
 #include "Present.h"
 #include "WindowProperties.h"
 #include "Sleep.h"
+#include "Sound.h"
 #include "present/Doze.h"
 #include "present/SharedImage.h"
 
@@ -124,14 +125,10 @@ void System::Init() {
   snd_lib_error_set_handler(IgnoreAlsaComplaint);
 #endif
   if (ConfigureMusic().source == MusicSetup::Source::unkept && isatty(STDERR_FILENO))
-    std::fprintf(stderr,
-                 "subwave: nowhere to keep the tune's patch index (the cache folder and TMPDIR "
-                 "cannot be written); playing without music\n");
+    std::fprintf(stderr, "subwave: nowhere to keep the tune's patch index (%s); playing without music\n",
+                 WhyUnkept().c_str());
   // No sound device means a silent game, not a failed one.
-  if (install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, nullptr) != 0 || !digi_driver ||
-      digi_driver->id == DIGI_NONE) {
-    if (isatty(STDERR_FILENO)) std::fprintf(stderr, "subwave: no sound device; playing silently\n");
-  }
+  StartSound();
   install_joystick(JOY_TYPE_AUTODETECT);
   set_color_depth(16);
   // Asked before the first mode is set, which may change them.

@@ -129,7 +129,6 @@ int Init() {
   disabled = 0;
   calling = false;
   dozing = false;
-  if (dozeEnd < 0) dozeEnd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   running = true;
   started = pthread_create(&thread, nullptr, Run, nullptr) == 0;
   if (!started) running = false;
@@ -203,9 +202,11 @@ int Unregister(bg_func f) {
 }  // namespace
 
 void present::DozeThread(bool doze) {
+  // Made at the first doze, not at the start, where every file may count.
+  if (doze && dozeEnd < 0) dozeEnd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   pthread_mutex_lock(&lock);
   bool was = dozing;
-  dozing = doze && started;
+  dozing = doze && started && dozeEnd >= 0;
   pthread_cond_broadcast(&tick);
   pthread_mutex_unlock(&lock);
   if (was && !doze) EndDoze();

@@ -21,8 +21,9 @@ mkdir -p "$TMPDIR"
 [ -r /etc/timidity/freepats.cfg ] ||
   echo "note: freepats is not installed, so no patch index and no temporary directory is made"
 
-# start_reaped: a game in a fresh data directory (game_dir), run by the
-# reaper (reaper_pid), its own pid in game_pid, its window up (window).
+# start_reaped [window|SECONDS]: a game in a fresh data directory
+# (game_dir), run by the reaper (reaper_pid), its own pid in game_pid, its
+# window up (window); with a number, as soon as the pid is known instead.
 start_reaped() {
   game_dir=$(fresh_data)
   # Segments already in the system cannot be this game's, even one whose
@@ -37,6 +38,7 @@ start_reaped() {
     sleep 0.02
   done
   game_pid=$(cat "$game_dir/pid") || fail "the game did not start"
+  [ "${1:-window}" = window ] || return 0
   window=$(wait_window subwave 10) || fail "no game window: $(cat "$game_dir/stderr.txt")"
 }
 
@@ -208,6 +210,45 @@ Esc|press Escape|exit 0
 SIGTERM|kill -s TERM "$game_pid"|signal 15
 Esc, then SIGTERM during the shutdown|esc_then_term|signal 15
 EOF
+  # Frozen before the game starts: the sound's start is given up after about
+  # a second and the game plays silently; a quit request at any moment of
+  # that start ends it all the same. WHEN is how long after the start the
+  # request comes; "window" is once the window shows.
+  kill -s STOP "$pulse_pid"
+  # First, while the frozen server's queue of connections is not yet full of
+  # those of the games given up on (then connecting fails at once).
+  d=$(fresh_data)
+  script -qec "cd '$d' && exec timeout -s TERM 3 '$SUBWAVE'" /dev/null >"$d/terminal.txt" </dev/null
+  tr -d '\r' <"$d/terminal.txt" >"$d/said.txt"
+  [ "$(cat "$d/said.txt")" = "subwave: the sound server did not answer within a second; playing silently" ] ||
+    fail "the sound server frozen, at a terminal: the game said $(cat "$d/said.txt")"
+  echo "ok: the sound server frozen, at a terminal: one line, $(cat "$d/said.txt")"
+  export SUBWAVE_STATS=0.2
+  while IFS='|' read -r what when action end; do
+    start_reaped "$when"
+    if [ "$when" = window ]; then
+      # Playing: the loop's first report is out.
+      for _ in $(seq 200); do
+        grep -q "ticks run" "$game_dir/stderr.txt" && break
+        sleep 0.02
+      done
+      grep -q "ticks run" "$game_dir/stderr.txt" || fail "$what: the game does not play"
+    else
+      sleep "$when"
+    fi
+    ending_at=$(now)
+    eval "$action"
+    ended_as "$end" "$what, the sound server frozen from the start"
+    echo "ok: $what, the sound server frozen from the start: $end in $took s, nothing left behind"
+  done <<'EOF'
+Esc once the window shows|window|press Escape|exit 0
+the close button once the window shows|window|close_request|exit 0
+SIGTERM at once|0|kill -s TERM "$game_pid"|signal 15
+SIGINT half a second in|0.5|kill -s INT "$game_pid"|signal 2
+SIGHUP a second in|1|kill -s HUP "$game_pid"|signal 1
+EOF
+  unset SUBWAVE_STATS
+  kill -s CONT "$pulse_pid"
   stop_helpers
 else
   echo "note: no PulseAudio server, so the frozen sound server is not tried"
@@ -257,14 +298,23 @@ a missing file|rm "$d/space.bmp"|1024|subwave: cannot start: "space.bmp" in .*: 
 a limit of 4 open files|:|4|"subscribers.bmp" in .*: the system would not open it: Too many open files
 EOF
 
-# Nowhere to keep the patch index (no home, TMPDIR not a directory): the game
-# plays without music and says so once at a terminal.
+# No home, and a TMPDIR that does not exist: the patch index goes to a
+# private directory under /tmp, as the C library's temporary paths would, and
+# the game says nothing of it. A TMPDIR where nothing can be made (/proc):
+# the game plays without music and says why once at a terminal.
 if [ -r /etc/timidity/freepats.cfg ]; then
-  d=$(fresh_data)
-  script -qec "cd '$d' && TMPDIR=/nonexistent exec timeout -s TERM 2 '$SUBWAVE'" /dev/null >"$d/terminal.txt" </dev/null
-  [ "$(grep -c "nowhere to keep the tune's patch index" "$d/terminal.txt")" = 1 ] ||
-    fail "nowhere to keep the index: the game said $(cat "$d/terminal.txt")"
-  echo "ok: nowhere to keep the patch index: said once at a terminal"
+  while IFS='|' read -r tmpdir said; do
+    d=$(fresh_data)
+    script -qec "cd '$d' && TMPDIR=$tmpdir exec timeout -s TERM 2 '$SUBWAVE'" /dev/null >"$d/terminal.txt" </dev/null
+    # (No sound server runs here: the sound's own line may come too.)
+    tr -d '\r' <"$d/terminal.txt" | grep -v "playing silently$" >"$d/said.txt"
+    [ "$(cat "$d/said.txt")" = "$said" ] || fail "TMPDIR=$tmpdir: the game said $(cat "$d/terminal.txt")"
+    [ ! -e "$tmpdir" ] || [ "$tmpdir" = /proc ] || fail "TMPDIR=$tmpdir was made"
+    echo "ok: TMPDIR=$tmpdir: ${said:-nothing said}"
+  done <<EOF2
+$e2e_dir/no-such-tmp|
+/proc|subwave: nowhere to keep the tune's patch index (no cache folder in $HOME, and /proc: No such file or directory); playing without music
+EOF2
 fi
 
 # The X server gone: the last case, since it takes this script's display.

@@ -99,7 +99,8 @@ trap 'stop_helpers; keep_scratch; e2e_cleanup; [ -z "$display_pid" ] || kill "$d
 stop_helpers() {
   local p
   for p in $helper_pids; do
-    kill "$p" 2>/dev/null
+    # A helper left stopped (a frozen sound server) ends only once continued.
+    kill "$p" 2>/dev/null && kill -s CONT "$p" 2>/dev/null
     wait "$p" 2>/dev/null
   done
   helper_pids=""

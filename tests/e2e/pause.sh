@@ -148,6 +148,56 @@ press Escape
 wait_exit 2
 [ "$status" = 0 ] || fail "Esc after the focus came back: exit status $status"
 stop_helpers
+
+# The window hidden while the focus stays (no window manager, the keys
+# following the pointer): unmapped, as a window manager unmaps the windows of
+# a desktop not shown, or iconic, as when minimised. Either pauses the game,
+# decided from the window's own state; shown again, it stays paused until P.
+# ticks_stand: no tick runs in a second and a half.
+ticks_stand() {
+  local a b
+  a=$(last_report "$game_dir")
+  sleep 1.5
+  b=$(last_report "$game_dir")
+  [ "${a%% *}" = "${b%% *}" ]
+}
+# wm_state W N: sets the window's WM_STATE, as a window manager does.
+wm_state() {
+  /usr/bin/python3 -c 'import sys
+from Xlib import display
+d = display.Display()
+w = d.create_resource_object("window", int(sys.argv[1], 0))
+a = d.intern_atom("WM_STATE")
+w.change_property(a, a, 32, [int(sys.argv[2]), 0])
+d.sync()' "$1" "$2"
+}
+pointer_root() {
+  /usr/bin/python3 -c 'from Xlib import display, X
+d = display.Display()
+d.set_input_focus(X.PointerRoot, X.RevertToPointerRoot, X.CurrentTime)
+d.sync()'
+}
+while IFS='|' read -r how hide show; do
+  start_playing
+  xdotool mousemove 240 180
+  pointer_root
+  ! ticks_stand || fail "$how: the game stood before it was hidden"
+  eval "$hide"
+  sleep 0.5
+  ticks_stand || fail "$how: the hidden game plays on"
+  eval "$show"
+  sleep 0.5
+  ticks_stand || fail "$how: shown again, the game went on by itself"
+  press p
+  ! ticks_stand || fail "$how: P did not let it go on"
+  press Escape
+  wait_exit 2
+  [ "$status" = 0 ] || fail "$how: Esc: exit status $status"
+  echo "ok: $how, the focus staying: paused, and still paused when shown, until P"
+done <<'EOF'
+unmapped|xdotool windowunmap "$window"|xdotool windowmap "$window"
+iconic|wm_state "$window" 3|wm_state "$window" 1
+EOF
 echo "ok: another window taking the focus pauses; the focus back leaves it paused until P; the pointer and F5 do not pause"
 
 # Ctrl+Z and fg at a terminal: an interactive shell on a pseudo-terminal,

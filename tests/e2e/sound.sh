@@ -83,6 +83,36 @@ for sound in RPGM2k-dark6.wav RPGM2k-explode2.wav; do
 done
 echo "ok: the effects are not found in the music alone"
 
+# The player's folders as they are, at a terminal: a home that does not exist
+# is not made (the sound server's client would make it for its cookie), and
+# a home where the client cannot keep a cookie (.config is a file) lets none
+# of its complaints through. The game's stream plays in both.
+start_pulse || fail "PulseAudio did not start again"
+while IFS='|' read -r what prepare; do
+  d=$(fresh_data)
+  h="$d/home"
+  eval "$prepare"
+  env -u XDG_CONFIG_HOME -u PULSE_COOKIE HOME="$h" script -qec "cd '$d' && exec '$SUBWAVE'" /dev/null \
+    >"$d/terminal.txt" </dev/null &
+  game_pid=$!
+  wait_window subwave 10 >/dev/null || fail "$what: no window: $(cat "$d/terminal.txt")"
+  end=$((SECONDS + 5))
+  until pactl list sink-inputs | grep -q 'application.process.binary = "subwave"'; do
+    [ $SECONDS -lt $end ] || fail "$what: the game has no stream: $(cat "$d/terminal.txt")"
+    sleep 0.1
+  done
+  press Escape
+  wait_exit 5
+  [ "$status" = 0 ] || fail "$what: exit status $status"
+  [ -z "$(tr -d '\r' <"$d/terminal.txt")" ] || fail "$what: the terminal got: $(cat "$d/terminal.txt")"
+  [ -n "$prepare" ] || [ ! -e "$h" ] || fail "$what: the home was made: $(find "$h")"
+  echo "ok: $what: the stream played, nothing on the terminal, no folder made"
+done <<'EOF'
+a home that does not exist|
+a home whose .config is a file|mkdir "$h" && touch "$h/.config"
+EOF
+stop_helpers
+
 # No sound device at all: no PulseAudio server to reach and no ALSA device.
 # The game starts, steers, shoots and quits with 0 all the same, and says
 # nothing about it where nobody reads it.
