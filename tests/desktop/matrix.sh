@@ -39,11 +39,9 @@ declare -A missing=(
   [sway:desktop]="pausing when a workspace switch only takes the X focus away: sway leaves WM_STATE Normal and the focus on None"
   [sway-hidpi:desktop]="pausing when a workspace switch only takes the X focus away: sway leaves WM_STATE Normal and the focus on None"
   [icewm:window_back]="fault: F5 out of the full screen leaves the window at the screen's size, viewable and with the focus, on a loaded machine (1 run in 4 to 3 in 8)"
-  [icewm:fullscreen_state]="fault: on a loaded machine icewm has not made the window full screen within the second the game waits, and the game makes its own full-screen window instead (1 run in 4 to 2 in 5)"
+  [icewm:fullscreen_state]="fault: on a loaded machine icewm has not made the window full screen within the second the game waits, and the game makes its own full-screen window instead (1 run in 4 to 3 in 4)"
   [icewm:monitors]="fault: on a loaded machine, F5 on the right monitor leaves the window at the left one's size or off the right one's place, and F5 back leaves it at a monitor's size (4 runs in 5)"
-  [metacity:monitors]="fault: on a loaded machine, F5 on the right monitor leaves a window of the monitor's size where the window was, running off the screen (1 run in 5 to 3 in 8)"
-  [mutter:monitors]="fault: mutter knows the screen's one output, not xrandr's monitors; F5 on the right monitor ends in the game's own full screen after its wait, or in the window again"
-  [mutter:focus]="fault: another window taking the focus leaves the game playing in 1 run in 6 to 4 in 5"
+  [metacity:monitors]="fault: on a loaded machine, F5 on the right monitor leaves a window of the monitor's size where the window was, running off the screen (1 run in 4 to 3 in 8)"
 )
 skipped="" absent=""
 # live CHECK: succeeds when the check runs here; otherwise says why not.
@@ -501,7 +499,8 @@ fi
 # Minimised, and on another desktop: paused, and asleep.
 if live minimise; then
   xdotool windowminimize --sync "$window" || fail "the window could not be minimised"
-  sleep 0.5
+  # The tune's last notes are let die away before the game sleeps.
+  sleep 2
   share=""
   if live sleep; then share=$(sleeps minimised) || fail "$share"; fi
   activate "$window"
@@ -511,7 +510,7 @@ if live minimise; then
 fi
 if live desktop; then
   switch_desktop 1
-  sleep 0.5
+  sleep 2
   share=""
   if live sleep; then share=$(sleeps "on another desktop") || fail "$share"; fi
   switch_desktop 0
