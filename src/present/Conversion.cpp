@@ -237,7 +237,7 @@ void present::PresentConverted(BITMAP* buffer) {
   XLOCK();
   // The server must have read the last frame out of the shared image before
   // it is written again, as vsync()'s round trip made sure.
-  AwaitImageRead();
+  library::AwaitImageRead();
   int k = placement.scale;
   for (int i = 0; i < count; ++i) {
     const Area& a = areas[i];
@@ -247,7 +247,7 @@ void present::PresentConverted(BITMAP* buffer) {
       Convert(buffer, a, scaledRow16);
     _xwin_window_redrawer(placement.x + a.x * k, placement.y + a.y * k, a.w * k, a.h * k);
   }
-  NoteImagePut();
+  library::NoteImagePut();
   XFlush(_xwin.display);
   XUNLOCK();
 }

@@ -20,19 +20,6 @@ Placement placement{0, 0, 1};
 int frameW = 0;
 int frameH = 0;
 
-bool WatchLines(BITMAP* bmp, LineSelector watcher, LineSelector* library) {
-#ifdef ALLEGRO_NO_ASM
-  auto current = reinterpret_cast<LineSelector>(bmp->write_bank);
-  if (current == watcher) return true;
-  *library = current;
-  bmp->write_bank = reinterpret_cast<void*>(watcher);
-  return true;
-#else
-  (void)bmp, (void)watcher, (void)library;
-  return false;
-#endif
-}
-
 }  // namespace present
 
 namespace {
@@ -59,7 +46,7 @@ void CopyToScreen(BITMAP* buffer) {
   bool ordered = Own(presentRetrace);
   if (ordered) {
     XLOCK();
-    present::AwaitImageRead();
+    library::AwaitImageRead();
     XUNLOCK();
   }
 #endif
@@ -73,7 +60,7 @@ void CopyToScreen(BITMAP* buffer) {
   // input thread's next round trip.
   if (ordered) {
     XLOCK();
-    present::NoteImagePut();
+    library::NoteImagePut();
     XFlush(_xwin.display);
     XUNLOCK();
   }
@@ -124,7 +111,7 @@ unsigned PresentPartsInUse() { return inUse; }
 
 void TakeOverBackgroundThread() {
 #ifdef SUBWAVE_OWN_PRESENTING
-  if ((leftToLibrary & presentThread) || !present::KnownLibraryBuild() ||
+  if ((leftToLibrary & presentThread) || !library::KnownBuild() ||
       !_bg_man_pthreads.multi_threaded)
     return;
   present::InstallThread();
@@ -145,7 +132,7 @@ void PreparePresenting(int gameW, int gameH) {
   ReleaseServerPresenting();
   // The retrace wait, the conversion and the server's way all rest on the
   // library's X state.
-  if (!present::KnownLibraryBuild() || !present::LibraryLayoutMatches()) return;
+  if (!library::KnownBuild() || !library::LayoutMatches()) return;
   if (!(leftToLibrary & presentRetrace) && _timer_installed) {
     present::HookRetrace();
     inUse |= presentRetrace;

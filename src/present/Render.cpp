@@ -39,9 +39,9 @@ bool serverWayActive = false;
 bool sendsOwnPixels = false;  // the game's own 16-bit pixels go to the server
 ServerFrame lastShown{};
 void (*convertRow)(const std::uint16_t*, std::uint32_t*, int) = nullptr;
-// The request that last read the shared image: it must be done before the
-// image is written again.
-unsigned long lastPut = 0;
+// The puts from the shared image: the last must be done before the image is
+// written again.
+library::ImagePuts framePuts;
 // The library's own redraw of its window, which ours stands in for.
 void (*libraryRedrawer)(int, int, int, int) = nullptr;
 bool releaseAtExit = false;
@@ -315,7 +315,7 @@ bool PrepareServerPresenting(const ServerFrame& frame) {
   convertRow = frame.convertRow;
   // A new pixmap holds no frame yet.
   present::ForgetShownFrame();
-  lastPut = 0;
+  framePuts.Forget();
   refused.store(false);
   firstSent.store(0);
   lastSent.store(0);
@@ -345,8 +345,8 @@ void PresentOnServer(BITMAP* buffer) {
   if (count == 0) return;
   XLOCK();
   // The server must have read the last frame out of the shared image before it
-  // is written again; after any reply Xlib knows which requests it has done.
-  if (resources.shared && LastKnownRequestProcessed(d) < lastPut) XSync(d, False);
+  // is written again.
+  framePuts.AwaitRead(d, resources.shared);
   firstSent.store(NextRequest(d));
   char* data = resources.image->data;
   int line = resources.image->bytes_per_line;
@@ -367,9 +367,7 @@ void PresentOnServer(BITMAP* buffer) {
       XPutImage(d, resources.pixmap, resources.gc, resources.image, a.x, a.y, a.x, a.y, a.w, a.h);
     Composite(a.x, a.y, a.w, a.h);
   }
-  // The last request comes after every put: once it is done, so are they.
-  lastPut = NextRequest(d) - 1;
-  lastSent.store(lastPut);
+  lastSent.store(framePuts.NotePut(d));
   XFlush(d);
   XUNLOCK();
 }

@@ -86,7 +86,7 @@ void Exit() {
 }  // namespace
 
 void TakeOverTimerThread() {
-  if (!present::KnownLibraryBuild() || !_bg_man_pthreads.multi_threaded) return;
+  if (!library::KnownBuild() || !_bg_man_pthreads.multi_threaded) return;
   timerdrv_unix_pthreads.init = Init;
   timerdrv_unix_pthreads.exit = Exit;
   ownTimer = true;

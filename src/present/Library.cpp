@@ -1,15 +1,20 @@
-// The library's X state as the game's own ways rely on it: the library they
-// were written against, the layout of its state read back, and the order of
-// the writes to its shared X image.
+// The library's insides as the game's own ways rely on them: the library they
+// were written against, the layout of its X state read back, the watcher of its
+// line selectors and the order of the writes to a shared X image.
+#include "Library.h"
+
+#ifdef ALLEGRO_WITH_XWINDOWS
+#include <xalleg.h>
+#endif
+
+#include <cstdint>
 #include <cstring>
 
-#include "Parts.h"
-
-namespace present {
+namespace library {
 
 // The game's own ways stand in for code of Allegro 4.4.3 under X, read and
 // measured there; any other library keeps its own ways.
-bool KnownLibraryBuild() {
+bool KnownBuild() {
 #if defined(ALLEGRO_WITH_XWINDOWS) && ALLEGRO_VERSION == 4 && ALLEGRO_SUB_VERSION == 4
   return std::strncmp(allegro_id, "Allegro 4.4.3,", 14) == 0;
 #else
@@ -17,11 +22,52 @@ bool KnownLibraryBuild() {
 #endif
 }
 
+#ifdef ALLEGRO_NO_ASM
+namespace {
+
+using LineSelector = std::uintptr_t (*)(BITMAP*, int);
+
+// Each kind of bitmap watched: the library's selector behind the watcher, and
+// who is told of each line.
+struct Watch {
+  LineSelector library = nullptr;
+  LineClient client = nullptr;
+};
+Watch watches[2];
+
+template <int kind>
+std::uintptr_t LineSelected(BITMAP* bmp, int line) {
+  const Watch& w = watches[kind];
+  w.client(bmp);
+  return w.library(bmp, line);
+}
+
+}  // namespace
+#endif
+
+bool WatchLines(BITMAP* bmp, Watched kind, LineClient client) {
+#ifdef ALLEGRO_NO_ASM
+  Watch& w = watches[static_cast<int>(kind)];
+  LineSelector watcher = kind == Watched::screen ? LineSelected<0> : LineSelected<1>;
+  auto current = reinterpret_cast<LineSelector>(bmp->write_bank);
+  if (kind == Watched::frames && w.library && current != w.library && current != watcher)
+    return false;
+  w.client = client;
+  if (current == watcher) return true;
+  w.library = current;
+  bmp->write_bank = reinterpret_cast<void*>(watcher);
+  return true;
+#else
+  (void)bmp, (void)kind, (void)client;
+  return false;
+#endif
+}
+
 #ifdef SUBWAVE_OWN_PRESENTING
 namespace {
 
-// The request that last put the shared image on the screen.
-unsigned long lastPut = 0;
+// The puts from the library's own shared image.
+ImagePuts libraryPuts;
 
 }  // namespace
 
@@ -29,7 +75,7 @@ unsigned long lastPut = 0;
 // options under the same version string, so it is read back here against what
 // the game and the server know, once per mode, before anything else of it is
 // trusted. The display and the window come first in every layout.
-bool LibraryLayoutMatches() {
+bool LayoutMatches() {
   if (!gfx_driver ||
       (gfx_driver->id != GFX_XWINDOWS && gfx_driver->id != GFX_XWINDOWS_FULLSCREEN) ||
       !_xwin.display || _xwin.window == None || !_xwin.ximage)
@@ -59,14 +105,18 @@ bool LibraryLayoutMatches() {
   return holder != None && parent == holder && _xwin.mutex;
 }
 
-void AwaitImageRead() {
+void ImagePuts::AwaitRead(Display* display, bool shared) const {
   // Xlib knows which requests the server has done after any reply; the input
   // thread's round trip every 10 ms nearly always tells it.
-  if (_xwin.use_shm && LastKnownRequestProcessed(_xwin.display) < lastPut)
-    XSync(_xwin.display, False);
+  if (shared && LastKnownRequestProcessed(display) < last_) XSync(display, False);
 }
 
-void NoteImagePut() { lastPut = NextRequest(_xwin.display) - 1; }
+// The last request comes after every put: once it is done, so are they.
+unsigned long ImagePuts::NotePut(Display* display) { return last_ = NextRequest(display) - 1; }
+
+void AwaitImageRead() { libraryPuts.AwaitRead(_xwin.display, _xwin.use_shm); }
+
+void NoteImagePut() { libraryPuts.NotePut(_xwin.display); }
 #endif
 
-}  // namespace present
+}  // namespace library
