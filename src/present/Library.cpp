@@ -6,6 +6,9 @@
 #ifdef ALLEGRO_WITH_XWINDOWS
 #include <xalleg.h>
 #endif
+#ifdef SUBWAVE_OWN_PRESENTING
+#include <allegro/internal/aintern.h>
+#endif
 
 #include <cstdint>
 #include <cstring>
@@ -63,6 +66,62 @@ bool WatchLines(BITMAP* bmp, Watched kind, LineClient client) {
 #endif
 }
 
+#ifdef ALLEGRO_WITH_XWINDOWS
+XLock::XLock() { XLOCK(); }
+XLock::~XLock() { XUNLOCK(); }
+
+Display* XDisplay() { return _xwin.display; }
+Display* XDisplayUnlocked() { return __atomic_load_n(&_xwin.display, __ATOMIC_RELAXED); }
+Window GameWindow() { return _xwin.window; }
+Visual* WindowVisual() { return _xwin.visual; }
+int WindowDepth() { return _xwin.window_depth; }
+bool StateIsOfScreen() {
+  return _xwin.screen_width == SCREEN_W && _xwin.screen_height == SCREEN_H;
+}
+
+#ifdef ALLEGRO_XWINDOWS_WITH_SHM
+XShmSegmentInfo* SharedSegment() { return _xwin.use_shm ? &_xwin.shminfo : nullptr; }
+#endif
+
+bool ImageMade() { return _xwin.display && _xwin.ximage; }
+
+ScreenImage DescribeScreenImage() {
+  return {_xwin.matching_formats != 0,
+          _xwin.screen_to_buffer && _xwin.buffer_line && _xwin.screen_line,
+          _xwin.scroll_x == 0 && _xwin.scroll_y == 0 && _xwin.virtual_width == SCREEN_W &&
+              _xwin.virtual_height == SCREEN_H,
+          _xwin.ximage ? _xwin.ximage->bits_per_pixel : 0, _xwin.fast_visual_depth};
+}
+
+void LearnLibraryConversion(std::uint32_t* out) {
+  XLOCK();
+  // The pattern goes through the shared image, which the server may still be
+  // reading for the picture the mode set put there.
+  XSync(_xwin.display, False);
+  int rows = ((1 << 16) + SCREEN_W - 1) / SCREEN_W;
+  for (int v = 0; v < (1 << 16); ++v)
+    reinterpret_cast<std::uint16_t*>(_xwin.screen_line[v / SCREEN_W])[v % SCREEN_W] =
+        static_cast<std::uint16_t>(v);
+  _xwin.screen_to_buffer(0, 0, SCREEN_W, rows);
+  for (int v = 0; v < (1 << 16); ++v)
+    out[v] = reinterpret_cast<std::uint32_t*>(_xwin.buffer_line[v / SCREEN_W])[v % SCREEN_W];
+  for (int y = 0; y < rows; ++y) std::memset(_xwin.screen_line[y], 0, SCREEN_W * 2);
+  _xwin.screen_to_buffer(0, 0, SCREEN_W, rows);
+  XUNLOCK();
+}
+
+unsigned char* const* ImageRows() { return _xwin.buffer_line; }
+
+Redrawer ReplaceRedrawer(Redrawer ours) {
+  Redrawer replaced = _xwin_window_redrawer;
+  _xwin_window_redrawer = ours;
+  return replaced;
+}
+
+void RedrawWindow(int x, int y, int w, int h) { _xwin_window_redrawer(x, y, w, h); }
+
+#endif
+
 #ifdef SUBWAVE_OWN_PRESENTING
 namespace {
 
@@ -113,6 +172,27 @@ void ImagePuts::AwaitRead(Display* display, bool shared) const {
 
 // The last request comes after every put: once it is done, so are they.
 unsigned long ImagePuts::NotePut(Display* display) { return last_ = NextRequest(display) - 1; }
+
+bool RunsBackgroundThread() { return _bg_man_pthreads.multi_threaded; }
+
+bool TimerInstalled() { return _timer_installed; }
+
+void InstallBackgroundThread(const BackgroundThread& ours) {
+  _bg_man_pthreads.init = ours.init;
+  _bg_man_pthreads.exit = ours.exit;
+  _bg_man_pthreads.register_func = ours.registerFunction;
+  _bg_man_pthreads.unregister_func = ours.unregisterFunction;
+  _bg_man_pthreads.enable_interrupts = ours.enable;
+  _bg_man_pthreads.disable_interrupts = ours.disable;
+  _bg_man_pthreads.interrupts_disabled = ours.disabled;
+}
+
+long TimerBeat(long interval) { return _handle_timer_tick(static_cast<int>(interval)); }
+
+void InstallTimerThread(int (*init)(), void (*exit)()) {
+  timerdrv_unix_pthreads.init = init;
+  timerdrv_unix_pthreads.exit = exit;
+}
 
 void AwaitImageRead() { libraryPuts.AwaitRead(_xwin.display, _xwin.use_shm); }
 

@@ -4,9 +4,6 @@
 #pragma once
 
 #include <allegro.h>
-#ifdef ALLEGRO_WITH_XWINDOWS
-#include <xalleg.h>
-#endif
 
 #include <cstdint>
 

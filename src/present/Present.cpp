@@ -45,9 +45,8 @@ void CopyToScreen(BITMAP* buffer) {
   // retrace wait makes none, so the copy waits for it here instead.
   bool ordered = Own(presentRetrace);
   if (ordered) {
-    XLOCK();
+    library::XLock held;
     library::AwaitImageRead();
-    XUNLOCK();
   }
 #endif
   if (placement.scale == 1)
@@ -59,10 +58,9 @@ void CopyToScreen(BITMAP* buffer) {
   // Sent now, as the game's own copy sends its frame, rather than with the
   // input thread's next round trip.
   if (ordered) {
-    XLOCK();
+    library::XLock held;
     library::NoteImagePut();
-    XFlush(_xwin.display);
-    XUNLOCK();
+    XFlush(library::XDisplay());
   }
 #endif
 }
@@ -112,7 +110,7 @@ unsigned PresentPartsInUse() { return inUse; }
 void TakeOverBackgroundThread() {
 #ifdef SUBWAVE_OWN_PRESENTING
   if ((leftToLibrary & presentThread) || !library::KnownBuild() ||
-      !_bg_man_pthreads.multi_threaded)
+      !library::RunsBackgroundThread())
     return;
   present::InstallThread();
   inUse |= presentThread;
@@ -133,7 +131,7 @@ void PreparePresenting(int gameW, int gameH) {
   // The retrace wait, the conversion and the server's way all rest on the
   // library's X state.
   if (!library::KnownBuild() || !library::LayoutMatches()) return;
-  if (!(leftToLibrary & presentRetrace) && _timer_installed) {
+  if (!(leftToLibrary & presentRetrace) && library::TimerInstalled()) {
     present::HookRetrace();
     inUse |= presentRetrace;
   }
@@ -160,10 +158,9 @@ void PreparePresenting(int gameW, int gameH) {
   // The whole of the new screen from the library's image, black around where
   // the picture will go: a window mapped over the last one may otherwise
   // keep what that one showed until an Expose comes.
-  XLOCK();
-  _xwin_window_redrawer(0, 0, SCREEN_W, SCREEN_H);
-  XFlush(_xwin.display);
-  XUNLOCK();
+  library::XLock held;
+  library::RedrawWindow(0, 0, SCREEN_W, SCREEN_H);
+  XFlush(library::XDisplay());
 #endif
 }
 
