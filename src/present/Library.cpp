@@ -112,6 +112,20 @@ void LearnLibraryConversion(std::uint32_t* out) {
 
 unsigned char* const* ImageRows() { return _xwin.buffer_line; }
 
+GameWindows Windows() {
+  return {__atomic_load_n(&_xwin.window, __ATOMIC_RELAXED),
+          __atomic_load_n(&_xwin.wm_window, __ATOMIC_RELAXED),
+          __atomic_load_n(&_xwin.fs_window, __ATOMIC_RELAXED)};
+}
+
+KeyHandler KeyEventHandler() { return _xwin_keyboard_callback; }
+
+KeyHandler ReplaceKeyHandler(KeyHandler ours) {
+  KeyHandler replaced = _xwin_keyboard_callback;
+  _xwin_keyboard_callback = ours;
+  return replaced;
+}
+
 Redrawer ReplaceRedrawer(Redrawer ours) {
   Redrawer replaced = _xwin_window_redrawer;
   _xwin_window_redrawer = ours;

@@ -78,6 +78,20 @@ void LearnLibraryConversion(std::uint32_t* out);
 // The rows of the library's X image, to be written under the X lock.
 unsigned char* const* ImageRows();
 
+// The game's windows, as the library made them for the mode set: the one drawn
+// on, the one the window manager frames and the full screen's (None where not
+// made). Read without the lock, as an error handler on any thread may.
+struct GameWindows {
+  Window drawn, managed, full;
+};
+GameWindows Windows();
+
+// The library's handler of X's key events; the game's may stand in for it, the
+// one replaced returned.
+using KeyHandler = void (*)(int, int);
+KeyHandler KeyEventHandler();
+KeyHandler ReplaceKeyHandler(KeyHandler ours);
+
 // The library's redraw of its window from its image, as an Expose asks it:
 // the game's may stand in for it; the one replaced is returned.
 using Redrawer = void (*)(int, int, int, int);
