@@ -11,8 +11,8 @@
 #include <cstdio>
 
 #include "Gamepad.h"
-#include "present/Library.h"
 #include "Sleep.h"
+#include "present/Library.h"
 
 namespace {
 

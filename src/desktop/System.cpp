@@ -15,7 +15,6 @@
 #include <cstdlib>
 
 #include "Desktop.h"
-#include "present/Library.h"
 #include "FullScreen.h"
 #include "Gamepad.h"
 #include "ModeSwitch.h"
@@ -25,6 +24,7 @@
 #include "Sound.h"
 #include "WindowProperties.h"
 #include "present/Doze.h"
+#include "present/Library.h"
 #include "present/SharedImage.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <atomic>
 
 #include "Controls.h"
-#include "present/Library.h"
 #include "Gamepad.h"
 #include "Sleep.h"
+#include "present/Library.h"
 
 namespace {
 

@@ -181,8 +181,7 @@ void Convert(BITMAP* buffer, const present::Area& area, Pixel* row) {
     for (int x = 0, at = 0; x < area.w; ++x)
       for (int j = 0; j < k; ++j) dst[at++] = row[x];
     for (int j = 1; j < k; ++j)
-      std::memcpy(reinterpret_cast<Pixel*>(image[top + j]) + left, dst,
-                  w * sizeof(Pixel));
+      std::memcpy(reinterpret_cast<Pixel*>(image[top + j]) + left, dst, w * sizeof(Pixel));
   }
 }
 

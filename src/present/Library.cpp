@@ -75,9 +75,7 @@ Display* XDisplayUnlocked() { return __atomic_load_n(&_xwin.display, __ATOMIC_RE
 Window GameWindow() { return _xwin.window; }
 Visual* WindowVisual() { return _xwin.visual; }
 int WindowDepth() { return _xwin.window_depth; }
-bool StateIsOfScreen() {
-  return _xwin.screen_width == SCREEN_W && _xwin.screen_height == SCREEN_H;
-}
+bool StateIsOfScreen() { return _xwin.screen_width == SCREEN_W && _xwin.screen_height == SCREEN_H; }
 
 #ifdef ALLEGRO_XWINDOWS_WITH_SHM
 XShmSegmentInfo* SharedSegment() { return _xwin.use_shm ? &_xwin.shminfo : nullptr; }

@@ -3,9 +3,9 @@
 // frames through it, so without it no frame would show again.
 #include "LostSegment.h"
 
-#include "Library.h"
-
 #include <atomic>
+
+#include "Library.h"
 
 namespace {
 

@@ -109,8 +109,7 @@ unsigned PresentPartsInUse() { return inUse; }
 
 void TakeOverBackgroundThread() {
 #ifdef SUBWAVE_OWN_PRESENTING
-  if ((leftToLibrary & presentThread) || !library::KnownBuild() ||
-      !library::RunsBackgroundThread())
+  if ((leftToLibrary & presentThread) || !library::KnownBuild() || !library::RunsBackgroundThread())
     return;
   present::InstallThread();
   inUse |= presentThread;

@@ -235,8 +235,8 @@ bool MakeImage(int depth, int w, int h) {
 // window's own black around it.
 void Composite(int x = 0, int y = 0, int w = lastShown.w, int h = lastShown.h) {
   int k = lastShown.at.scale;
-  XRenderComposite(library::XDisplay(), PictOpSrc, resources.frame, None, resources.window, x * k, y * k,
-                   0, 0, lastShown.at.x + x * k, lastShown.at.y + y * k, w * k, h * k);
+  XRenderComposite(library::XDisplay(), PictOpSrc, resources.frame, None, resources.window, x * k,
+                   y * k, 0, 0, lastShown.at.x + x * k, lastShown.at.y + y * k, w * k, h * k);
 }
 
 // The library redraws its window from its own image on an Expose; with the

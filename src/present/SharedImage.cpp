@@ -2,9 +2,9 @@
 // frames, each marked for removal before anything waits with it unmarked.
 #include "present/SharedImage.h"
 
-#include "Library.h"
-
 #include <cerrno>
+
+#include "Library.h"
 
 #if defined(ALLEGRO_WITH_XWINDOWS) && defined(ALLEGRO_XWINDOWS_WITH_SHM) && defined(__linux__)
 #include <dlfcn.h>
