@@ -4,7 +4,6 @@
 
 #include <allegro.h>
 #ifdef ALLEGRO_WITH_XWINDOWS
-#include <xalleg.h>
 #include <X11/XKBlib.h>
 #endif
 
@@ -13,6 +12,7 @@
 
 #include "Gamepad.h"
 #include "Sleep.h"
+#include "present/Library.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ void OnKeyEvent(int scancode) {
 
 #ifdef ALLEGRO_WITH_XWINDOWS
 std::atomic<bool> pauseHeld{false};
-void (*libraryXKeyCallback)(int, int) = nullptr;
+library::KeyHandler libraryXKeyCallback = nullptr;
 
 // Every key event as X reports it, on the library's input thread: X repeats
 // the press of a held Pause and sends one release when it is let go.
@@ -111,16 +111,14 @@ TickInput HeldControls() {
 
 void CountKeyPresses() {
 #ifdef ALLEGRO_WITH_XWINDOWS
-  if (_xwin.display && _xwin_keyboard_callback != OnXKeyEvent) {
-    XLOCK();
+  if (library::XDisplay() && library::KeyEventHandler() != OnXKeyEvent) {
+    library::XLock held;
     // Held keys repeat as presses alone, with no release between them: the
     // library tells a repeat's release by peeking at the event after it, which
     // on a loaded machine has not come yet, and a held Pause then toggled twice.
-    XkbSetDetectableAutoRepeat(_xwin.display, True, nullptr);
-    pauseKeycode.store(XKeysymToKeycode(_xwin.display, XK_Pause));
-    libraryXKeyCallback = _xwin_keyboard_callback;
-    _xwin_keyboard_callback = OnXKeyEvent;
-    XUNLOCK();
+    XkbSetDetectableAutoRepeat(library::XDisplay(), True, nullptr);
+    pauseKeycode.store(XKeysymToKeycode(library::XDisplay(), XK_Pause));
+    libraryXKeyCallback = library::ReplaceKeyHandler(OnXKeyEvent);
   }
   // Removed first, so that a second call does not take a second of its slots.
   remove_display_switch_callback(OnSwitchOut);

@@ -4,9 +4,6 @@
 #include "Desktop.h"
 
 #include <allegro.h>
-#ifdef ALLEGRO_WITH_XWINDOWS
-#include <xalleg.h>
-#endif
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/time.h>
@@ -19,6 +16,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "Library.h"
 #include "LostSegment.h"
 #include "Render.h"
 #include "Sleep.h"
@@ -136,9 +134,8 @@ std::size_t AppendNumber(char* line, std::size_t at, unsigned n) {
 #ifdef ALLEGRO_WITH_XWINDOWS
 // Whether an X id is one of the game's windows, which are all it draws on.
 bool IsOwnDrawable(XID id) {
-  return id != None && (id == __atomic_load_n(&_xwin.window, __ATOMIC_RELAXED) ||
-                        id == __atomic_load_n(&_xwin.wm_window, __ATOMIC_RELAXED) ||
-                        id == __atomic_load_n(&_xwin.fs_window, __ATOMIC_RELAXED));
+  library::GameWindows own = library::Windows();
+  return id != None && (id == own.drawn || id == own.managed || id == own.full);
 }
 
 // Xlib's default handlers exit the process from whichever thread met the
@@ -150,7 +147,7 @@ bool IsOwnDrawable(XID id) {
 int OnXError(Display* display, XErrorEvent* error) {
   // The game's other connection (the mode switch's watch) meets errors only
   // about a window that is gone, which the library's connection meets too.
-  if (display != _xwin.display) return 0;
+  if (display != library::XDisplay()) return 0;
   if ((error->error_code == BadWindow || error->error_code == BadDrawable) &&
       IsOwnDrawable(error->resourceid)) {
     NoteWindowLost();

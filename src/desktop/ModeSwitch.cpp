@@ -5,13 +5,13 @@
 #include <allegro.h>
 #ifdef ALLEGRO_WITH_XWINDOWS
 #include <pthread.h>
-#include <xalleg.h>
 
 #include <cerrno>
 #include <ctime>
 
 #include "Desktop.h"
 #include "Threads.h"
+#include "present/Library.h"
 #endif
 
 #ifdef ALLEGRO_WITH_XWINDOWS
@@ -46,8 +46,8 @@ Display* watchDisplay = nullptr;
 // of its own over its own connection, which ends the wait; whether the window
 // really is on the screen is then asked of the server.
 void Nudge(bool fullscreen) {
-  Window target =
-      __atomic_load_n(fullscreen ? &_xwin.fs_window : &_xwin.wm_window, __ATOMIC_RELAXED);
+  library::GameWindows own = library::Windows();
+  Window target = fullscreen ? own.full : own.managed;
   if (target == None) return;
   XEvent event{};
   event.xmap.type = MapNotify;
@@ -84,8 +84,8 @@ void* Watch(void*) {
 }  // namespace
 
 void StartModeWatch() {
-  if (watchDisplay || !_xwin.display) return;
-  watchDisplay = XOpenDisplay(XDisplayString(_xwin.display));
+  if (watchDisplay || !library::XDisplay()) return;
+  watchDisplay = XOpenDisplay(XDisplayString(library::XDisplay()));
   if (!watchDisplay) return;
   pthread_condattr_t clock;
   pthread_condattr_init(&clock);
@@ -125,13 +125,12 @@ bool SetGfxModeWithin(int card, int w, int h) {
   if (!set || !watched) return set;
   // The wait was ended by the watch: the mode counts only if its window is
   // really there.
-  XLOCK();
-  Window target = is_windowed_mode() ? _xwin.wm_window : _xwin.fs_window;
+  library::XLock held;
+  library::GameWindows own = library::Windows();
+  Window target = is_windowed_mode() ? own.managed : own.full;
   XWindowAttributes attributes;
-  bool mapped = target != None && XGetWindowAttributes(_xwin.display, target, &attributes) &&
-                attributes.map_state != IsUnmapped;
-  XUNLOCK();
-  return mapped;
+  return target != None && XGetWindowAttributes(library::XDisplay(), target, &attributes) &&
+         attributes.map_state != IsUnmapped;
 }
 
 #else

@@ -5,7 +5,6 @@
 #include <allegro.h>
 #ifdef ALLEGRO_WITH_XWINDOWS
 #include <X11/Xatom.h>
-#include <xalleg.h>
 #endif
 #include <fcntl.h>
 #include <poll.h>
@@ -15,6 +14,7 @@
 #include <cerrno>
 
 #include "Gamepad.h"
+#include "present/Library.h"
 #include "present/Doze.h"
 
 namespace {
@@ -78,7 +78,8 @@ bool HasState(Window w, Atom wanted) {
 // another desktop than the one shown.
 bool Hidden() {
   bool windowed = is_windowed_mode();
-  Window top = windowed ? _xwin.wm_window : _xwin.fs_window;
+  library::GameWindows own = library::Windows();
+  Window top = windowed ? own.managed : own.full;
   if (top == None) return false;
   XWindowAttributes attributes;
   if (!XGetWindowAttributes(watch, top, &attributes)) return false;
@@ -112,8 +113,8 @@ void TakeNotices() {
 void StartWindowWatch() {
   if (wakePipe[0] < 0 && pipe2(wakePipe, O_NONBLOCK | O_CLOEXEC) != 0) wakePipe[0] = -1;
 #ifdef ALLEGRO_WITH_XWINDOWS
-  if (watch || !_xwin.display) return;
-  watch = XOpenDisplay(XDisplayString(_xwin.display));
+  if (watch || !library::XDisplay()) return;
+  watch = XOpenDisplay(XDisplayString(library::XDisplay()));
   if (!watch) return;
   wmState = XInternAtom(watch, "WM_STATE", False);
   netWmState = XInternAtom(watch, "_NET_WM_STATE", False);
@@ -128,10 +129,13 @@ void StartWindowWatch() {
 void WatchWindows() {
 #ifdef ALLEGRO_WITH_XWINDOWS
   if (!watch) return;
-  XLOCK();
-  Window managed = _xwin.wm_window, full = _xwin.fs_window;
-  drawing = _xwin.window;
-  XUNLOCK();
+  library::GameWindows own;
+  {
+    library::XLock held;
+    own = library::Windows();
+  }
+  Window managed = own.managed, full = own.full;
+  drawing = own.drawn;
   if (managed != None) XSelectInput(watch, managed, StructureNotifyMask | PropertyChangeMask);
   if (full != None) XSelectInput(watch, full, StructureNotifyMask);
   if (drawing != None) XSelectInput(watch, drawing, VisibilityChangeMask);

@@ -24,6 +24,7 @@
 #include "Sound.h"
 #include "WindowProperties.h"
 #include "present/Doze.h"
+#include "present/Library.h"
 #include "present/SharedImage.h"
 
 namespace {
@@ -62,15 +63,17 @@ void ReadDesktopSize(int* w, int* h) {
   int x, y;
   unsigned gw, gh, border, depth;
   // Under the library's X lock: its input thread shares the connection.
-  XLOCK();
-  bool read = _xwin.display && XGetGeometry(_xwin.display, DefaultRootWindow(_xwin.display), &root,
-                                            &x, &y, &gw, &gh, &border, &depth);
-  if (read) {
-    Screen* s = DefaultScreenOfDisplay(_xwin.display);
-    s->width = *w = static_cast<int>(gw);
-    s->height = *h = static_cast<int>(gh);
+  bool read;
+  {
+    library::XLock held;
+    Display* d = library::XDisplay();
+    read = d && XGetGeometry(d, DefaultRootWindow(d), &root, &x, &y, &gw, &gh, &border, &depth);
+    if (read) {
+      Screen* s = DefaultScreenOfDisplay(d);
+      s->width = *w = static_cast<int>(gw);
+      s->height = *h = static_cast<int>(gh);
+    }
   }
-  XUNLOCK();
   if (read) return;
 #endif
   if (get_desktop_resolution(w, h) != 0) *w = *h = 0;

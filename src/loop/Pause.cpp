@@ -3,9 +3,6 @@
 #include "Pause.h"
 
 #include <allegro.h>
-#ifdef ALLEGRO_WITH_XWINDOWS
-#include <xalleg.h>
-#endif
 #include <signal.h>
 
 #include <atomic>
@@ -13,6 +10,7 @@
 #include "Controls.h"
 #include "Gamepad.h"
 #include "Sleep.h"
+#include "present/Library.h"
 
 namespace {
 
@@ -42,16 +40,18 @@ void OnSwitchOut() {
 // a while: the focus itself is still the game's then.
 bool FocusElsewhere() {
 #ifdef ALLEGRO_WITH_XWINDOWS
-  if (!_xwin.display) return false;
-  Window focus;
+  if (!library::XDisplay()) return false;
+  Window focus, root;
   int revertTo;
-  XLOCK();
-  XGetInputFocus(_xwin.display, &focus, &revertTo);
-  Window root = DefaultRootWindow(_xwin.display);
-  XUNLOCK();
+  {
+    library::XLock held;
+    XGetInputFocus(library::XDisplay(), &focus, &revertTo);
+    root = DefaultRootWindow(library::XDisplay());
+  }
   // Keys that follow the pointer are the game's whenever the pointer is on it.
   if (focus == PointerRoot || focus == root) return false;
-  return focus != _xwin.wm_window && focus != _xwin.window && focus != _xwin.fs_window;
+  library::GameWindows own = library::Windows();
+  return focus != own.managed && focus != own.drawn && focus != own.full;
 #else
   return true;
 #endif

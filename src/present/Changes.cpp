@@ -70,15 +70,10 @@ bool Difference(const std::uint16_t* a, const std::uint16_t* b, int n, int* x0, 
 // Every drawing on the screen through the library, the library's own copy of a
 // frame as much as anyone's clear_to_color, selects the lines it writes here:
 // the server's picture is then no longer the last frame the game presented.
-present::LineSelector libraryWriteLine = nullptr;
-
-std::uintptr_t WriteLineWatched(BITMAP* bmp, int line) {
-  known = false;
-  return libraryWriteLine(bmp, line);
-}
+void ScreenLineWritten(BITMAP*) { known = false; }
 
 bool WatchScreen() {
-  return screen && present::WatchLines(screen, WriteLineWatched, &libraryWriteLine);
+  return screen && library::WatchLines(screen, library::Watched::screen, ScreenLineWritten);
 }
 
 }  // namespace

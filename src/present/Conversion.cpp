@@ -103,38 +103,20 @@ bool LearnVectorTables() {
 // on a true-colour visual whose masks it converts for; 0 elsewhere (an 8-bit
 // server's colour map, 24-bit pixels), which the library keeps.
 int ConvertedImageBits() {
-  if (bitmap_color_depth(screen) != 16 || _xwin.matching_formats || !_xwin.screen_to_buffer ||
-      !_xwin.buffer_line || !_xwin.screen_line || _xwin.scroll_x != 0 || _xwin.scroll_y != 0 ||
-      _xwin.virtual_width != SCREEN_W || _xwin.virtual_height != SCREEN_H)
+  library::ScreenImage image = library::DescribeScreenImage();
+  if (bitmap_color_depth(screen) != 16 || image.screenIsImage || !image.ownCopy || !image.whole)
     return 0;
-  if (_xwin.ximage->bits_per_pixel == 32 && _xwin.fast_visual_depth == 32 &&
-      (1 << 16) <= SCREEN_W * SCREEN_H)
+  if (image.imageBits == 32 && image.visualDepth == 32 && (1 << 16) <= SCREEN_W * SCREEN_H)
     return 32;
-  if (_xwin.ximage->bits_per_pixel == 16 && _xwin.fast_visual_depth == 16 && _xwin.visual &&
-      _xwin.visual->c_class == TrueColor)
+  const Visual* visual = library::WindowVisual();
+  if (image.imageBits == 16 && image.visualDepth == 16 && visual && visual->c_class == TrueColor)
     return 16;
   return 0;
 }
 
-// Runs every 16-bit value through the library's own conversion for this
-// screen, in the first rows of its copy of the screen, then makes those rows
-// black again in both, as setting the mode left them. Nothing reaches the
-// window meanwhile: the X lock keeps the library's redraws out.
+// Learns the library's own conversion for this screen.
 void LearnConversion() {
-  XLOCK();
-  // The pattern goes through the shared image, which the server may still be
-  // reading for the picture the mode set put there.
-  XSync(_xwin.display, False);
-  int rows = ((1 << 16) + SCREEN_W - 1) / SCREEN_W;
-  for (int v = 0; v < (1 << 16); ++v)
-    reinterpret_cast<std::uint16_t*>(_xwin.screen_line[v / SCREEN_W])[v % SCREEN_W] =
-        static_cast<std::uint16_t>(v);
-  _xwin.screen_to_buffer(0, 0, SCREEN_W, rows);
-  for (int v = 0; v < (1 << 16); ++v)
-    converted[v] = reinterpret_cast<std::uint32_t*>(_xwin.buffer_line[v / SCREEN_W])[v % SCREEN_W];
-  for (int y = 0; y < rows; ++y) std::memset(_xwin.screen_line[y], 0, SCREEN_W * 2);
-  _xwin.screen_to_buffer(0, 0, SCREEN_W, rows);
-  XUNLOCK();
+  library::LearnLibraryConversion(converted);
 #ifdef SUBWAVE_VECTOR_CONVERSION
   vectorised = LearnVectorTables();
 #endif
@@ -156,7 +138,7 @@ bool Field(unsigned long mask, int value, int bits, std::uint32_t* out) {
 // The visual's own pixel for every 16-bit pixel of the game, each field
 // rounded to the nearest level the server has.
 bool ComputeConversion() {
-  const Visual* v = _xwin.visual;
+  const Visual* v = library::WindowVisual();
   for (int p = 0; p < (1 << 16); ++p) {
     std::uint32_t r, g, b;
     if (!Field(v->red_mask, p >> 11, 5, &r) || !Field(v->green_mask, p >> 5 & 63, 6, &g) ||
@@ -185,11 +167,12 @@ void ConvertRow(const std::uint16_t* src, std::uint16_t* dst, int n) {
 // An area of the frame into the X image, each pixel a scale x scale block.
 template <typename Pixel>
 void Convert(BITMAP* buffer, const present::Area& area, Pixel* row) {
+  unsigned char* const* image = library::ImageRows();
   int k = placement.scale, w = area.w * k, left = placement.x + area.x * k;
   for (int y = area.y; y < area.y + area.h; ++y) {
     const auto* src = reinterpret_cast<const std::uint16_t*>(buffer->line[y]) + area.x;
     int top = placement.y + y * k;
-    auto* dst = reinterpret_cast<Pixel*>(_xwin.buffer_line[top]) + left;
+    auto* dst = reinterpret_cast<Pixel*>(image[top]) + left;
     if (k == 1) {
       ConvertRow(src, dst, area.w);
       continue;
@@ -198,8 +181,7 @@ void Convert(BITMAP* buffer, const present::Area& area, Pixel* row) {
     for (int x = 0, at = 0; x < area.w; ++x)
       for (int j = 0; j < k; ++j) dst[at++] = row[x];
     for (int j = 1; j < k; ++j)
-      std::memcpy(reinterpret_cast<Pixel*>(_xwin.buffer_line[top + j]) + left, dst,
-                  w * sizeof(Pixel));
+      std::memcpy(reinterpret_cast<Pixel*>(image[top + j]) + left, dst, w * sizeof(Pixel));
   }
 }
 
@@ -212,10 +194,11 @@ void present::ConvertToLibraryPixels(const std::uint16_t* src, std::uint32_t* ds
 }
 
 bool present::ScreenTakesGamePixels() {
-  return bitmap_color_depth(screen) == 16 && _xwin.matching_formats && _xwin.window_depth == 16 &&
-         _xwin.visual && _xwin.visual->red_mask == 0xf800 && _xwin.visual->green_mask == 0x07e0 &&
-         _xwin.visual->blue_mask == 0x001f && _xwin.scroll_x == 0 && _xwin.scroll_y == 0 &&
-         _xwin.virtual_width == SCREEN_W && _xwin.virtual_height == SCREEN_H;
+  library::ScreenImage image = library::DescribeScreenImage();
+  const Visual* visual = library::WindowVisual();
+  return bitmap_color_depth(screen) == 16 && image.screenIsImage && library::WindowDepth() == 16 &&
+         visual && visual->red_mask == 0xf800 && visual->green_mask == 0x07e0 &&
+         visual->blue_mask == 0x001f && image.whole;
 }
 
 bool present::PrepareConversion() {
@@ -234,10 +217,10 @@ void present::PresentConverted(BITMAP* buffer) {
   Area areas[maxAreas];
   int count = ChangedAreas(buffer, areas);
   if (count == 0) return;
-  XLOCK();
+  library::XLock held;
   // The server must have read the last frame out of the shared image before
   // it is written again, as vsync()'s round trip made sure.
-  AwaitImageRead();
+  library::AwaitImageRead();
   int k = placement.scale;
   for (int i = 0; i < count; ++i) {
     const Area& a = areas[i];
@@ -245,11 +228,10 @@ void present::PresentConverted(BITMAP* buffer) {
       Convert(buffer, a, scaledRow);
     else
       Convert(buffer, a, scaledRow16);
-    _xwin_window_redrawer(placement.x + a.x * k, placement.y + a.y * k, a.w * k, a.h * k);
+    library::RedrawWindow(placement.x + a.x * k, placement.y + a.y * k, a.w * k, a.h * k);
   }
-  NoteImagePut();
-  XFlush(_xwin.display);
-  XUNLOCK();
+  library::NoteImagePut();
+  XFlush(library::XDisplay());
 }
 
 #endif

@@ -3,12 +3,9 @@
 // frames through it, so without it no frame would show again.
 #include "LostSegment.h"
 
-#include <allegro.h>
-#ifdef ALLEGRO_WITH_XWINDOWS
-#include <xalleg.h>
-#endif
-
 #include <atomic>
+
+#include "Library.h"
 
 namespace {
 
@@ -26,7 +23,8 @@ int NoteRefusal(Display*, XErrorEvent*) {
 
 bool LibrarySegmentRefused(unsigned long resource) {
 #if defined(ALLEGRO_WITH_XWINDOWS) && defined(ALLEGRO_XWINDOWS_WITH_SHM)
-  if (!_xwin.use_shm || resource == None || resource != _xwin.shminfo.shmseg) return false;
+  const XShmSegmentInfo* segment = library::SharedSegment();
+  if (!segment || resource == None || resource != segment->shmseg) return false;
   lost.store(true);
   return true;
 #else
@@ -38,20 +36,19 @@ bool LibrarySegmentRefused(unsigned long resource) {
 bool ReattachLostSegment() {
   if (!lost.load(std::memory_order_relaxed)) return false;
 #if defined(ALLEGRO_WITH_XWINDOWS) && defined(ALLEGRO_XWINDOWS_WITH_SHM)
-  XLOCK();
+  library::XLock held;
   bool again = false;
-  if (lost.exchange(false) && _xwin.display && _xwin.use_shm && _xwin.ximage) {
+  if (lost.exchange(false) && library::ImageMade() && library::SharedSegment()) {
     // The segment is still ours, marked for removal: Linux lets the server
     // attach it again while the game has it attached. A new id for it, as
     // XShmAttach gives; the library detaches that one at its end.
-    Display* d = _xwin.display;
+    Display* d = library::XDisplay();
     XSync(d, False);
     refused = false;
     auto* previous = XSetErrorHandler(NoteRefusal);
-    again = XShmAttach(d, &_xwin.shminfo) && (XSync(d, False), !refused);
+    again = XShmAttach(d, library::SharedSegment()) && (XSync(d, False), !refused);
     XSetErrorHandler(previous);
   }
-  XUNLOCK();
   return again;
 #else
   return false;

@@ -4,17 +4,11 @@
 #pragma once
 
 #include <allegro.h>
-#ifdef ALLEGRO_WITH_XWINDOWS
-#include <xalleg.h>
-#endif
 
 #include <cstdint>
 
+#include "Library.h"
 #include "Present.h"
-
-#if defined(ALLEGRO_WITH_XWINDOWS) && defined(ALLEGRO_MULTITHREADED)
-#define SUBWAVE_OWN_PRESENTING 1
-#endif
 
 namespace present {
 
@@ -22,31 +16,12 @@ namespace present {
 constexpr int maxFrameW = 480;
 constexpr int maxFrameH = 360;
 
-// Every drawing through the library, where it switches lines in C, selects
-// each line it writes by the bitmap's write_bank: watcher is put in front of
-// bmp's, which *library keeps for it to call (the last one watched). False
-// where the library switches lines in assembly.
-using LineSelector = std::uintptr_t (*)(BITMAP*, int);
-bool WatchLines(BITMAP* bmp, LineSelector watcher, LineSelector* library);
-
 // The game's frame size and where it goes on the screen, set at each mode.
 extern Placement placement;
 extern int frameW;
 extern int frameH;
 
-// The library's X state (XState.cpp): whether the library is the one the
-// game's own ways were written against.
-bool KnownLibraryBuild();
-
 #ifdef SUBWAVE_OWN_PRESENTING
-// Whether the library's X state has the layout the code was written against,
-// read back on the screen just set; nothing else of it is read before.
-bool LibraryLayoutMatches();
-// Under the X lock, around every write of the shared X image: waits until the
-// server has read the last frame put from it, and notes the put just made.
-void AwaitImageRead();
-void NoteImagePut();
-
 // The background thread (Thread.cpp): installs the game's own in the
 // library's table, before the library starts.
 void InstallThread();

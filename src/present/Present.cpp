@@ -20,19 +20,6 @@ Placement placement{0, 0, 1};
 int frameW = 0;
 int frameH = 0;
 
-bool WatchLines(BITMAP* bmp, LineSelector watcher, LineSelector* library) {
-#ifdef ALLEGRO_NO_ASM
-  auto current = reinterpret_cast<LineSelector>(bmp->write_bank);
-  if (current == watcher) return true;
-  *library = current;
-  bmp->write_bank = reinterpret_cast<void*>(watcher);
-  return true;
-#else
-  (void)bmp, (void)watcher, (void)library;
-  return false;
-#endif
-}
-
 }  // namespace present
 
 namespace {
@@ -58,9 +45,8 @@ void CopyToScreen(BITMAP* buffer) {
   // retrace wait makes none, so the copy waits for it here instead.
   bool ordered = Own(presentRetrace);
   if (ordered) {
-    XLOCK();
-    present::AwaitImageRead();
-    XUNLOCK();
+    library::XLock held;
+    library::AwaitImageRead();
   }
 #endif
   if (placement.scale == 1)
@@ -72,10 +58,9 @@ void CopyToScreen(BITMAP* buffer) {
   // Sent now, as the game's own copy sends its frame, rather than with the
   // input thread's next round trip.
   if (ordered) {
-    XLOCK();
-    present::NoteImagePut();
-    XFlush(_xwin.display);
-    XUNLOCK();
+    library::XLock held;
+    library::NoteImagePut();
+    XFlush(library::XDisplay());
   }
 #endif
 }
@@ -124,8 +109,7 @@ unsigned PresentPartsInUse() { return inUse; }
 
 void TakeOverBackgroundThread() {
 #ifdef SUBWAVE_OWN_PRESENTING
-  if ((leftToLibrary & presentThread) || !present::KnownLibraryBuild() ||
-      !_bg_man_pthreads.multi_threaded)
+  if ((leftToLibrary & presentThread) || !library::KnownBuild() || !library::RunsBackgroundThread())
     return;
   present::InstallThread();
   inUse |= presentThread;
@@ -145,8 +129,8 @@ void PreparePresenting(int gameW, int gameH) {
   ReleaseServerPresenting();
   // The retrace wait, the conversion and the server's way all rest on the
   // library's X state.
-  if (!present::KnownLibraryBuild() || !present::LibraryLayoutMatches()) return;
-  if (!(leftToLibrary & presentRetrace) && _timer_installed) {
+  if (!library::KnownBuild() || !library::LayoutMatches()) return;
+  if (!(leftToLibrary & presentRetrace) && library::TimerInstalled()) {
     present::HookRetrace();
     inUse |= presentRetrace;
   }
@@ -173,10 +157,9 @@ void PreparePresenting(int gameW, int gameH) {
   // The whole of the new screen from the library's image, black around where
   // the picture will go: a window mapped over the last one may otherwise
   // keep what that one showed until an Expose comes.
-  XLOCK();
-  _xwin_window_redrawer(0, 0, SCREEN_W, SCREEN_H);
-  XFlush(_xwin.display);
-  XUNLOCK();
+  library::XLock held;
+  library::RedrawWindow(0, 0, SCREEN_W, SCREEN_H);
+  XFlush(library::XDisplay());
 #endif
 }
 

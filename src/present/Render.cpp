@@ -6,9 +6,6 @@
 #include "Render.h"
 
 #include <allegro.h>
-#ifdef ALLEGRO_WITH_XWINDOWS
-#include <xalleg.h>
-#endif
 
 #include <atomic>
 #include <cstdlib>
@@ -39,11 +36,11 @@ bool serverWayActive = false;
 bool sendsOwnPixels = false;  // the game's own 16-bit pixels go to the server
 ServerFrame lastShown{};
 void (*convertRow)(const std::uint16_t*, std::uint32_t*, int) = nullptr;
-// The request that last read the shared image: it must be done before the
-// image is written again.
-unsigned long lastPut = 0;
+// The puts from the shared image: the last must be done before the image is
+// written again.
+library::ImagePuts framePuts;
 // The library's own redraw of its window, which ours stands in for.
-void (*libraryRedrawer)(int, int, int, int) = nullptr;
+library::Redrawer libraryRedrawer = nullptr;
 bool releaseAtExit = false;
 // What an error of the server's way is known by, and whether one came: read
 // by the error handler, which may run on the library's input thread.
@@ -69,7 +66,7 @@ int NoteFailure(Display*, XErrorEvent*) {
 // meets none of them.
 template <typename F>
 bool Checked(F f) {
-  Display* d = _xwin.display;
+  Display* d = library::XDisplay();
   // Errors of earlier requests still go to the game's own handler.
   XSync(d, False);
   requestFailed = false;
@@ -94,13 +91,13 @@ XRenderPictFormat* Format565() {
   unsigned long mask = PictFormatType | PictFormatDepth | PictFormatRed | PictFormatRedMask |
                        PictFormatGreen | PictFormatGreenMask | PictFormatBlue | PictFormatBlueMask |
                        PictFormatAlphaMask;
-  return XRenderFindFormat(_xwin.display, mask, &want, 0);
+  return XRenderFindFormat(library::XDisplay(), mask, &want, 0);
 }
 
 // Whether the server stores pixmaps of this depth at this many bits a pixel.
 bool PixmapFormat(int depth, int bitsPerPixel) {
   int n = 0;
-  XPixmapFormatValues* formats = XListPixmapFormats(_xwin.display, &n);
+  XPixmapFormatValues* formats = XListPixmapFormats(library::XDisplay(), &n);
   bool found = false;
   for (int i = 0; i < n; ++i)
     found = found || (formats[i].depth == depth && formats[i].bits_per_pixel == bitsPerPixel);
@@ -117,7 +114,7 @@ std::uint32_t PixelOf(XImage* image, int x, int y) {
 // format, read back from a scratch pixmap and held against the library's.
 bool ServerColoursMatch(XRenderPictFormat* source, XRenderPictFormat* target,
                         const std::uint32_t* library) {
-  Display* d = _xwin.display;
+  Display* d = library::XDisplay();
   constexpr int side = 256;
   bool same = false;
   XImage* pattern = XCreateImage(d, nullptr, 16, ZPixmap, 0, nullptr, side, side, 32, 0);
@@ -133,8 +130,8 @@ bool ServerColoursMatch(XRenderPictFormat* source, XRenderPictFormat* target,
   GC gc = None;
   XImage* back = nullptr;
   bool done = Checked([&] {
-    from = XCreatePixmap(d, _xwin.window, side, side, 16);
-    to = XCreatePixmap(d, _xwin.window, side, side, _xwin.window_depth);
+    from = XCreatePixmap(d, library::GameWindow(), side, side, 16);
+    to = XCreatePixmap(d, library::GameWindow(), side, side, library::WindowDepth());
     gc = XCreateGC(d, from, 0, nullptr);
     XPutImage(d, from, gc, pattern, 0, 0, 0, 0, side, side);
     fromPicture = XRenderCreatePicture(d, from, source, 0, nullptr);
@@ -166,8 +163,8 @@ bool ServerColoursMatch(XRenderPictFormat* source, XRenderPictFormat* target,
 }
 
 void Release() {
-  Display* d = _xwin.display;
-  if (serverWayActive && libraryRedrawer) _xwin_window_redrawer = libraryRedrawer;
+  Display* d = library::XDisplay();
+  if (serverWayActive && libraryRedrawer) library::ReplaceRedrawer(libraryRedrawer);
   serverWayActive = false;
   // A lost display takes everything with it; any request now would fail.
   bool reachable = d && !DisplayLost();
@@ -191,19 +188,18 @@ void Release() {
 }
 
 void ReleaseAtExit() {
-  XLOCK();
+  library::XLock held;
   Release();
-  XUNLOCK();
 }
 
 // The frame's image, in shared memory where the server takes it, else in ours.
 bool MakeImage(int depth, int w, int h) {
-  Display* d = _xwin.display;
+  Display* d = library::XDisplay();
   int major, minor;
   Bool pixmaps;
   // The library's own verdict too: a display elsewhere would attach another
   // machine's segment of the same number.
-  if (_xwin.use_shm && XShmQueryVersion(d, &major, &minor, &pixmaps)) {
+  if (library::SharedSegment() && XShmQueryVersion(d, &major, &minor, &pixmaps)) {
     resources.image = XShmCreateImage(d, nullptr, depth, ZPixmap, nullptr, &resources.shm, w, h);
     if (resources.image) {
       resources.shm.shmid =
@@ -239,31 +235,31 @@ bool MakeImage(int depth, int w, int h) {
 // window's own black around it.
 void Composite(int x = 0, int y = 0, int w = lastShown.w, int h = lastShown.h) {
   int k = lastShown.at.scale;
-  XRenderComposite(_xwin.display, PictOpSrc, resources.frame, None, resources.window, x * k, y * k,
-                   0, 0, lastShown.at.x + x * k, lastShown.at.y + y * k, w * k, h * k);
+  XRenderComposite(library::XDisplay(), PictOpSrc, resources.frame, None, resources.window, x * k,
+                   y * k, 0, 0, lastShown.at.x + x * k, lastShown.at.y + y * k, w * k, h * k);
 }
 
 // The library redraws its window from its own image on an Expose; with the
 // frames on the server, the last one is shown again instead.
 void Redraw(int x, int y, int w, int h) {
-  if (!serverWayActive || _xwin.screen_width != SCREEN_W || _xwin.screen_height != SCREEN_H) {
+  if (!serverWayActive || !library::StateIsOfScreen()) {
     if (libraryRedrawer) libraryRedrawer(x, y, w, h);
     return;
   }
   Composite();
-  XFlush(_xwin.display);
+  XFlush(library::XDisplay());
 }
 
 bool Make(const ServerFrame& frame) {
-  Display* d = _xwin.display;
+  Display* d = library::XDisplay();
   int base, error;
-  if (!d || _xwin.window == None || !XRenderQueryExtension(d, &base, &error)) return false;
+  if (!d || library::GameWindow() == None || !XRenderQueryExtension(d, &base, &error)) return false;
   int opcode = 0, firstEvent, firstError;
   if (XQueryExtension(d, "RENDER", &opcode, &firstEvent, &firstError)) renderOpcode.store(opcode);
   int major = 0, minor = 0;
   // Transforms and filters came with RENDER 0.6.
   if (!XRenderQueryVersion(d, &major, &minor) || (major == 0 && minor < 6)) return false;
-  XRenderPictFormat* target = XRenderFindVisualFormat(d, _xwin.visual);
+  XRenderPictFormat* target = XRenderFindVisualFormat(d, library::WindowVisual());
   if (!target) return false;
   XRenderPictFormat* source565 = PixmapFormat(16, 16) ? Format565() : nullptr;
   if (!colourChecked && source565) {
@@ -274,9 +270,9 @@ bool Make(const ServerFrame& frame) {
   // Frames the game converts itself go straight into the library's image
   // where nothing is to be scaled: one copy fewer on the server.
   if (!sendsOwnPixels && (frame.at.scale == 1 || !frame.convertRow || !frame.libraryColours ||
-                          _xwin.window_depth < 24 || !PixmapFormat(_xwin.window_depth, 32)))
+                          library::WindowDepth() < 24 || !PixmapFormat(library::WindowDepth(), 32)))
     return false;
-  int depth = sendsOwnPixels ? 16 : _xwin.window_depth;
+  int depth = sendsOwnPixels ? 16 : library::WindowDepth();
   XRenderPictFormat* source = sendsOwnPixels ? source565 : target;
   if (!MakeImage(depth, frame.w, frame.h)) return false;
   if (resources.image->bits_per_pixel != (sendsOwnPixels ? 16 : 32) ||
@@ -284,7 +280,7 @@ bool Make(const ServerFrame& frame) {
     return false;
   int k = frame.at.scale;
   return Checked([&] {
-    resources.pixmap = XCreatePixmap(d, _xwin.window, frame.w, frame.h, depth);
+    resources.pixmap = XCreatePixmap(d, library::GameWindow(), frame.w, frame.h, depth);
     XGCValues values{};
     values.graphics_exposures = False;
     resources.gc = XCreateGC(d, resources.pixmap, GCGraphicsExposures, &values);
@@ -292,7 +288,7 @@ bool Make(const ServerFrame& frame) {
     XSetForeground(d, resources.gc, 0);
     XFillRectangle(d, resources.pixmap, resources.gc, 0, 0, frame.w, frame.h);
     resources.frame = XRenderCreatePicture(d, resources.pixmap, source, 0, nullptr);
-    resources.window = XRenderCreatePicture(d, _xwin.window, target, 0, nullptr);
+    resources.window = XRenderCreatePicture(d, library::GameWindow(), target, 0, nullptr);
     if (k > 1) {
       XTransform scale{};
       scale.matrix[0][0] = XDoubleToFixed(1.0 / k);
@@ -301,35 +297,40 @@ bool Make(const ServerFrame& frame) {
       XRenderSetPictureTransform(d, resources.frame, &scale);
       XRenderSetPictureFilter(d, resources.frame, FilterNearest, nullptr, 0);
     }
-    XClearWindow(d, _xwin.window);
+    XClearWindow(d, library::GameWindow());
     return true;
   });
 }
 
-}  // namespace
-
-bool PrepareServerPresenting(const ServerFrame& frame) {
-  XLOCK();
+// Makes the server's way for frame and starts it, or leaves nothing made.
+bool Start(const ServerFrame& frame) {
+  library::XLock held;
   Release();
   lastShown = frame;
   convertRow = frame.convertRow;
   // A new pixmap holds no frame yet.
   present::ForgetShownFrame();
-  lastPut = 0;
+  framePuts.Forget();
   refused.store(false);
   firstSent.store(0);
   lastSent.store(0);
   bool ok = Make(frame);
   if (ok) {
-    if (!libraryRedrawer) libraryRedrawer = _xwin_window_redrawer;
-    _xwin_window_redrawer = Redraw;
+    library::Redrawer replaced = library::ReplaceRedrawer(Redraw);
+    if (!libraryRedrawer) libraryRedrawer = replaced;
     serverWayActive = true;
     Composite();
-    XFlush(_xwin.display);
+    XFlush(library::XDisplay());
   } else {
     Release();
   }
-  XUNLOCK();
+  return ok;
+}
+
+}  // namespace
+
+bool PrepareServerPresenting(const ServerFrame& frame) {
+  bool ok = Start(frame);
   if (ok && !releaseAtExit) {
     // Before the library's own shutdown, which was registered earlier.
     std::atexit(ReleaseAtExit);
@@ -339,14 +340,14 @@ bool PrepareServerPresenting(const ServerFrame& frame) {
 }
 
 void PresentOnServer(BITMAP* buffer) {
-  Display* d = _xwin.display;
+  Display* d = library::XDisplay();
   present::Area areas[present::maxAreas];
   int count = present::ChangedAreas(buffer, areas);
   if (count == 0) return;
-  XLOCK();
+  library::XLock held;
   // The server must have read the last frame out of the shared image before it
-  // is written again; after any reply Xlib knows which requests it has done.
-  if (resources.shared && LastKnownRequestProcessed(d) < lastPut) XSync(d, False);
+  // is written again.
+  framePuts.AwaitRead(d, resources.shared);
   firstSent.store(NextRequest(d));
   char* data = resources.image->data;
   int line = resources.image->bytes_per_line;
@@ -367,20 +368,16 @@ void PresentOnServer(BITMAP* buffer) {
       XPutImage(d, resources.pixmap, resources.gc, resources.image, a.x, a.y, a.x, a.y, a.w, a.h);
     Composite(a.x, a.y, a.w, a.h);
   }
-  // The last request comes after every put: once it is done, so are they.
-  lastPut = NextRequest(d) - 1;
-  lastSent.store(lastPut);
+  lastSent.store(framePuts.NotePut(d));
   XFlush(d);
-  XUNLOCK();
 }
 
 void ReleaseServerPresenting() {
   // Nothing made: nothing to ask of a library whose state may not be the one
   // this was written against.
   if (!serverWayActive && !resources.image && resources.pixmap == None) return;
-  XLOCK();
+  library::XLock held;
   Release();
-  XUNLOCK();
 }
 
 bool ServerPresentingRefused(int requestCode, unsigned long resource, unsigned long serial) {

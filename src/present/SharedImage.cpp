@@ -2,12 +2,9 @@
 // frames, each marked for removal before anything waits with it unmarked.
 #include "present/SharedImage.h"
 
-#include <allegro.h>
-#ifdef ALLEGRO_WITH_XWINDOWS
-#include <xalleg.h>
-#endif
-
 #include <cerrno>
+
+#include "Library.h"
 
 #if defined(ALLEGRO_WITH_XWINDOWS) && defined(ALLEGRO_XWINDOWS_WITH_SHM) && defined(__linux__)
 #include <dlfcn.h>
@@ -77,11 +74,10 @@ void ReleaseSharedImageOnExit() {
 #if defined(ALLEGRO_WITH_XWINDOWS) && defined(ALLEGRO_XWINDOWS_WITH_SHM) && !defined(__linux__)
   // Elsewhere a marked segment cannot be attached any more: it is marked once
   // the server's attach is through (the sync).
-  XLOCK();
-  if (_xwin.display && _xwin.ximage && _xwin.use_shm) {
-    XSync(_xwin.display, False);
-    shmctl(_xwin.shminfo.shmid, IPC_RMID, nullptr);
+  library::XLock held;
+  if (library::ImageMade() && library::SharedSegment()) {
+    XSync(library::XDisplay(), False);
+    shmctl(library::SharedSegment()->shmid, IPC_RMID, nullptr);
   }
-  XUNLOCK();
 #endif
 }

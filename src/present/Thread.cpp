@@ -22,7 +22,7 @@ namespace {
 constexpr int maxFunctions = 16;
 constexpr long periodNs = 10'000'000;
 
-bg_func functions[maxFunctions];
+library::BackgroundFunction functions[maxFunctions];
 int functionCount = 0;
 pthread_t thread;
 // Whether a thread was started and not yet ended: only then is there one to
@@ -48,7 +48,7 @@ bool OnThread() { return pthread_equal(pthread_self(), thread) != 0; }
 // Dozing, without the lock: until the X server sends something (or has sent
 // it already, read by an earlier call into Xlib's queue) or the doze ends.
 void AwaitInput() {
-  Display* display = __atomic_load_n(&_xwin.display, __ATOMIC_RELAXED);
+  Display* display = library::XDisplayUnlocked();
   if (display && XQLength(display) > 0) return;
   pollfd wait[2] = {{dozeEnd, POLLIN, 0}, {display ? ConnectionNumber(display) : -1, POLLIN, 0}};
   while (poll(wait, 2, -1) < 0 && errno == EINTR) {
@@ -62,7 +62,7 @@ void AwaitInput() {
 
 void* Run(void*) {
   timespec next = MonotonicAfter(0);
-  bg_func beat[maxFunctions];
+  library::BackgroundFunction beat[maxFunctions];
   pthread_mutex_lock(&lock);
   while (running) {
     Advance(next, periodNs);
@@ -115,7 +115,7 @@ int Init() {
   pthread_condattr_destroy(&attr);
   pthread_cond_init(&enabled, nullptr);
   pthread_cond_init(&idle, nullptr);
-  for (bg_func& f : functions) f = nullptr;
+  for (library::BackgroundFunction& f : functions) f = nullptr;
   functionCount = 0;
   disabled = 0;
   calling = false;
@@ -163,7 +163,7 @@ void Enable() {
 
 int Disabled() { return disabled; }
 
-int Register(bg_func f) {
+int Register(library::BackgroundFunction f) {
   Disable();
   int i = 0;
   while (i < maxFunctions && functions[i]) ++i;
@@ -177,7 +177,7 @@ int Register(bg_func f) {
   return result;
 }
 
-int Unregister(bg_func f) {
+int Unregister(library::BackgroundFunction f) {
   Disable();
   int result = -1;
   for (int i = 0; i < functionCount; ++i)
@@ -207,13 +207,7 @@ void present::DozeThread(bool doze) {
 void present::InstallThread() {
   // The library starts its background manager through this table when it
   // starts, and calls nothing of its own thread but through it.
-  _bg_man_pthreads.init = Init;
-  _bg_man_pthreads.exit = Exit;
-  _bg_man_pthreads.register_func = Register;
-  _bg_man_pthreads.unregister_func = Unregister;
-  _bg_man_pthreads.enable_interrupts = Enable;
-  _bg_man_pthreads.disable_interrupts = Disable;
-  _bg_man_pthreads.interrupts_disabled = Disabled;
+  library::InstallBackgroundThread({Init, Exit, Register, Unregister, Enable, Disable, Disabled});
 }
 
 #endif

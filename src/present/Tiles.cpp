@@ -41,16 +41,13 @@ bool frameIntact = false;
 present::Span rowsDrawn[present::maxFrameH];
 bool everyRow = true;
 
-present::LineSelector libraryWriteLine = nullptr;
-
-std::uintptr_t WriteLineWatched(BITMAP* bmp, int line) {
+void FrameLineWritten(BITMAP* bmp) {
   // Written through the library outside the frame's own drawing: the frame
   // is no longer what its tiles and areas say.
   if (bmp == followedFrame && !drawing) {
     composing = frameIntact = false;
     everyRow = true;
   }
-  return libraryWriteLine(bmp, line);
 }
 
 void MarkDrawn(const present::Area& a) {
@@ -62,15 +59,12 @@ void MarkDrawn(const present::Area& a) {
 }
 
 // A bitmap whose drawing can be followed: the game's own kind of frame, whole
-// and unclipped, each line written through the library watched. Memory
-// bitmaps share one line selector, which the watcher calls for each of them.
+// and unclipped, each line written through the library watched.
 bool Followable(BITMAP* dest, int count) {
-  auto selector = reinterpret_cast<present::LineSelector>(dest->write_bank);
   return count <= maxTiles && is_memory_bitmap(dest) && !is_sub_bitmap(dest) &&
          dest->h <= present::maxFrameH && dest->clip && dest->cl == 0 && dest->ct == 0 &&
          dest->cr == dest->w && dest->cb == dest->h &&
-         (!libraryWriteLine || selector == libraryWriteLine || selector == WriteLineWatched) &&
-         present::WatchLines(dest, WriteLineWatched, &libraryWriteLine);
+         library::WatchLines(dest, library::Watched::frames, FrameLineWritten);
 }
 
 void DrawEachTile(BITMAP* dest, BITMAP* tile, const Corner* at, int count) {

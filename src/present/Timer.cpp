@@ -6,7 +6,6 @@
 
 #ifdef SUBWAVE_OWN_PRESENTING
 
-#include <allegro/internal/aintern.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/select.h>
@@ -47,7 +46,7 @@ void* Run(void*) {
     clock_gettime(CLOCK_MONOTONIC, &now);
     interval = static_cast<long>(MicrosecondsBetween(old, now) * (TIMERS_PER_SECOND / 1000000.));
     old = now;
-    interval = _handle_timer_tick(static_cast<int>(interval));
+    interval = library::TimerBeat(interval);
     pthread_mutex_lock(&lock);
     bool slept = false;
     while (dozing && alive) {
@@ -86,9 +85,8 @@ void Exit() {
 }  // namespace
 
 void TakeOverTimerThread() {
-  if (!present::KnownLibraryBuild() || !_bg_man_pthreads.multi_threaded) return;
-  timerdrv_unix_pthreads.init = Init;
-  timerdrv_unix_pthreads.exit = Exit;
+  if (!library::KnownBuild() || !library::RunsBackgroundThread()) return;
+  library::InstallTimerThread(Init, Exit);
   ownTimer = true;
 }
 

@@ -1,0 +1,148 @@
+// The library's insides that the game's own ways rely on, behind one small
+// interface: the build checks, its X state and lock, its background-thread and
+// timer tables, its window's redraw, the line selectors and the order of
+// writes to a shared X image. Another version of the library changes
+// Library.cpp.
+#pragma once
+
+#include <allegro.h>
+#ifdef ALLEGRO_WITH_XWINDOWS
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#ifdef ALLEGRO_XWINDOWS_WITH_SHM
+#include <X11/extensions/XShm.h>
+#endif
+#endif
+
+#include <cstdint>
+
+#if defined(ALLEGRO_WITH_XWINDOWS) && defined(ALLEGRO_MULTITHREADED)
+#define SUBWAVE_OWN_PRESENTING 1
+#endif
+
+namespace library {
+
+// Whether the library is the build the game's own ways were written against.
+bool KnownBuild();
+
+// Every drawing through the library, where it switches lines in C, selects each
+// line it writes by the bitmap's line selector; a watched bitmap's tells its
+// client first. The screen is one bitmap at a time, its selector learnt each
+// time it is watched; frames are memory bitmaps that share one selector, and
+// one with another is refused. False where the library switches lines in
+// assembly.
+enum class Watched { screen, frames };
+using LineClient = void (*)(BITMAP*);
+bool WatchLines(BITMAP* bmp, Watched kind, LineClient client);
+
+#ifdef ALLEGRO_WITH_XWINDOWS
+// The library's lock of its X state and display, which its input thread
+// takes too, held for a scope.
+class XLock {
+ public:
+  XLock();
+  ~XLock();
+  XLock(const XLock&) = delete;
+  XLock& operator=(const XLock&) = delete;
+};
+
+// The library's display (null without one), as read under the X lock or by
+// the background thread without it; the game's window on it, its visual and
+// depth; whether the library's state is of the screen mode now set.
+Display* XDisplay();
+Display* XDisplayUnlocked();
+Window GameWindow();
+Visual* WindowVisual();
+int WindowDepth();
+bool StateIsOfScreen();
+
+// Whether the library has its display and its X image made.
+bool ImageMade();
+#ifdef ALLEGRO_XWINDOWS_WITH_SHM
+// The segment of the library's X image where it is in shared memory, else null.
+XShmSegmentInfo* SharedSegment();
+#endif
+
+// How the library makes its X image of the screen.
+struct ScreenImage {
+  bool screenIsImage;  // the screen bitmap draws into the X image itself
+  bool ownCopy;        // else converted from its own copy on every write
+  bool whole;          // unscrolled, the virtual screen the screen's size
+  int imageBits;       // the X image's bits a pixel
+  int visualDepth;     // the bits a pixel the library converts for
+};
+ScreenImage DescribeScreenImage();
+// Every 16-bit value through the library's own conversion of its copy of the
+// screen into its X image, into out[65536], the screen left as it was.
+void LearnLibraryConversion(std::uint32_t* out);
+// The rows of the library's X image, to be written under the X lock.
+unsigned char* const* ImageRows();
+
+// The game's windows, as the library made them for the mode set: the one drawn
+// on, the one the window manager frames and the full screen's (None where not
+// made). Read without the lock, as an error handler on any thread may.
+struct GameWindows {
+  Window drawn, managed, full;
+};
+GameWindows Windows();
+
+// The library's handler of X's key events; the game's may stand in for it, the
+// one replaced returned.
+using KeyHandler = void (*)(int, int);
+KeyHandler KeyEventHandler();
+KeyHandler ReplaceKeyHandler(KeyHandler ours);
+
+// The library's redraw of its window from its image, as an Expose asks it:
+// the game's may stand in for it; the one replaced is returned.
+using Redrawer = void (*)(int, int, int, int);
+Redrawer ReplaceRedrawer(Redrawer ours);
+void RedrawWindow(int x, int y, int w, int h);
+
+#endif
+
+#ifdef SUBWAVE_OWN_PRESENTING
+// Whether the library's X state has the layout the code was written against,
+// read back on the screen just set; nothing else of it is read before.
+bool LayoutMatches();
+
+// The library's background thread, through whose table it calls everything
+// of it, and whether it runs one; the timer's thread likewise.
+using BackgroundFunction = void (*)(int threaded);
+struct BackgroundThread {
+  int (*init)();
+  void (*exit)();
+  int (*registerFunction)(BackgroundFunction);
+  int (*unregisterFunction)(BackgroundFunction);
+  void (*enable)();
+  void (*disable)();
+  int (*disabled)();
+};
+bool RunsBackgroundThread();
+// Whether the library's timer is running, whose retrace counter the game hooks.
+bool TimerInstalled();
+void InstallBackgroundThread(const BackgroundThread& ours);
+void InstallTimerThread(int (*init)(), void (*exit)());
+// One beat of the library's timer, interval of its units after the last; the
+// interval to the next.
+long TimerBeat(long interval);
+
+// The order of the writes to an X image the server reads out of shared memory:
+// under the X lock, before a write, wait until the server has done the last
+// put from it; after the puts, note the last request.
+class ImagePuts {
+ public:
+  void Forget() { last_ = 0; }
+  void AwaitRead(Display* display, bool shared) const;
+  unsigned long NotePut(Display* display);
+
+ private:
+  unsigned long last_ = 0;
+};
+
+// The same for the library's own image, written by its copy and the game's
+// conversion.
+void AwaitImageRead();
+void NoteImagePut();
+#endif
+
+}  // namespace library
