@@ -68,12 +68,23 @@ range() {
     awk '{ v[NR] = $1 } END { printf "%.2f-%.2f", v[1], v[NR] }'
 }
 
-# keep_shares ROUND C0 C1 T0 T1: each program's share of one core in that
-# round, from its clock ticks C0 at time T0 to C1 at T1, added to $results.
+# keep_shares ROUND TICKS_BEFORE TICKS_AFTER SECONDS_BEFORE SECONDS_AFTER:
+# each program's share of one core in that round, from its clock ticks at the
+# first time to those at the second, added to $results.
 keep_shares() {
   awk -v r="$1" -v names="${names[*]}" -v c0="$2" -v c1="$3" -v a="$4" -v b="$5" \
     -v hz="$(getconf CLK_TCK)" 'BEGIN {
       n = split(names, name, " "); split(c0, from, " "); split(c1, to, " ")
       for (i = 1; i <= n; i++) printf "%s %d %.4f\n", name[i], r, 100 * (to[i] - from[i]) / hz / (b - a)
     }' >>"$results"
+}
+
+# begin_rounds: an empty $results for the rounds' shares, and when the rounds
+# began (first) with the load then (load0), for the report's heading.
+# shellcheck disable=SC2034 # first and load0 are the callers'
+begin_rounds() {
+  results="$e2e_dir/cpu.txt"
+  : >"$results"
+  first=$(date -u '+%H:%M')
+  load0=$(cut -d' ' -f1-3 /proc/loadavg)
 }

@@ -156,10 +156,7 @@ stop_all() {
   helper_pids=""
 }
 
-results="$e2e_dir/cpu.txt"
-: >"$results"
-first=$(date -u '+%H:%M')
-load0=$(cut -d' ' -f1-3 /proc/loadavg)
+begin_rounds
 for round in $(seq "$rounds"); do
   start_all
   wait_windows 20

@@ -136,10 +136,7 @@ stop_all() {
 }
 
 read -r screen_w screen_h < <(xdpyinfo | awk '/dimensions:/ { split($2, s, "x"); print s[1], s[2] }')
-results="$e2e_dir/cpu.txt"
-: >"$results"
-first=$(date -u '+%H:%M')
-load0=$(cut -d' ' -f1-3 /proc/loadavg)
+begin_rounds
 for round in $(seq "$rounds"); do
   start_all
   wait_windows 20

@@ -108,10 +108,7 @@ stop_all() {
 }
 
 
-results="$e2e_dir/cpu.txt"
-: >"$results"
-first=$(date -u '+%H:%M')
-load0=$(cut -d' ' -f1-3 /proc/loadavg)
+begin_rounds
 for round in $(seq "$rounds"); do
   start_all
   sleep "$settle"

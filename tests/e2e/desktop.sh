@@ -116,8 +116,9 @@ expect_keyboard "in full screen"
 if [ -n "$wm" ]; then f5_until "480x360+24??+3??"; else f5_until "480x360+2400+300"; fi
 expect_keyboard "after F5 twice"
 [ "$(screen_changes)" -gt 0 ] || fail "the game stands still after F5 twice"
-# The monitors are read again at every F5: with the right-hand one gone the
-# window is on none, and the full screen goes on the first.
+# The monitors are read again each time the game goes full screen: with the
+# right-hand one gone the window is on none, and the full screen goes on the
+# first.
 xrandr --delmonitor R >/dev/null
 f5_until "1920x1080+0+0"
 expect_keyboard "on the one monitor left"

@@ -21,6 +21,17 @@ mkdir -p "$TMPDIR"
 [ -r /etc/timidity/freepats.cfg ] ||
   echo "note: freepats is not installed, so no patch index and no temporary directory is made"
 
+# await_game_pid MESSAGE: the game's pid, as the reaper writes it once it has
+# started the game, in game_pid; fails with MESSAGE when none comes in 2 s.
+await_game_pid() {
+  local _
+  for _ in $(seq 100); do
+    [ -s "$game_dir/pid" ] && break
+    sleep 0.02
+  done
+  game_pid=$(cat "$game_dir/pid") || fail "$1"
+}
+
 # start_reaped [window|SECONDS]: a game in a fresh data directory
 # (game_dir), run by the reaper (reaper_pid), its own pid in game_pid, its
 # window up (window); with a number, as soon as the pid is known instead.
@@ -32,12 +43,7 @@ start_reaped() {
   (cd "$game_dir" && exec "$REAP" "$game_dir/pid" "$game_dir/end" "$SUBWAVE" \
     2>"$game_dir/stderr.txt" </dev/null) &
   reaper_pid=$!
-  local _
-  for _ in $(seq 100); do
-    [ -s "$game_dir/pid" ] && break
-    sleep 0.02
-  done
-  game_pid=$(cat "$game_dir/pid") || fail "the game did not start"
+  await_game_pid "the game did not start"
   [ "${1:-window}" = window ] || return 0
   window=$(wait_window subwave 10) || fail "no game window: $(cat "$game_dir/stderr.txt")"
 }
@@ -141,12 +147,7 @@ start_ignoring() {
       "$game_dir" "$REAP" "$SUBWAVE" & ;;
   esac
   reaper_pid=$!
-  local _
-  for _ in $(seq 100); do
-    [ -s "$game_dir/pid" ] && break
-    sleep 0.02
-  done
-  game_pid=$(cat "$game_dir/pid") || fail "$1: the game did not start"
+  await_game_pid "$1: the game did not start"
   window=$(wait_window subwave 10) || fail "$1: no game window: $(cat "$game_dir/stderr.txt")"
 }
 # ignores PID SIGNAL: that signal's bit is set in the process's SigIgn.
