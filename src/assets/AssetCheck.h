@@ -20,9 +20,8 @@ std::string CheckBitmapBytes(const unsigned char* data, std::size_t size);
 std::string CheckSampleBytes(const unsigned char* data, std::size_t size);
 std::string CheckMidiBytes(const unsigned char* data, std::size_t size);
 
-// Reads the file once and loads the very bytes checked, so that a file changed in between
-// cannot escape the checks. Empty when *into holds it, else what is wrong, or the system's
-// reason ("cannot be opened: Permission denied", "the system would not open it: ...").
+// Loads the very bytes checked, read once, so that a file changed meanwhile cannot escape;
+// empty when *into holds it, else what is wrong or the system's reason.
 std::string LoadBitmapFile(const char* path, BITMAP** into);
 std::string LoadSampleFile(const char* path, SAMPLE** into);
 std::string LoadMidiFile(const char* path, MIDI** into);

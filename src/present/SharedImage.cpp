@@ -10,9 +10,8 @@
 #include <dlfcn.h>
 #include <sys/shm.h>
 
-// The library marks its segment only when it destroys the image, so a SIGKILL in
-// set_gfx_mode's wait left it for good; Linux attaches a marked one, so each is marked as
-// made. Without the C library's calls, no shared memory at all.
+// A segment the library marks only as it destroys it outlives a SIGKILL: each is marked as
+// it is made, as Linux allows; without the C library's calls there is no shared memory.
 namespace {
 
 using Get = int (*)(key_t, size_t, int);
