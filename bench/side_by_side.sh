@@ -112,21 +112,14 @@ wait_windows() {
 
 # stop_all ROUND: Esc to each window of ours, which must quit with 0; the others are killed.
 stop_all() {
-  local w n end status
+  local w n
   for w in $(xdotool search --class '^subwave$' 2>/dev/null); do
     xdotool windowfocus "$w" 2>/dev/null
     xdotool keydown Escape
     sleep 0.1
     xdotool keyup Escape
   done
-  for n in "${quits_on_esc[@]}"; do
-    end=$((SECONDS + 10))
-    while kill -0 "${pid[$n]}" 2>/dev/null && [ $SECONDS -lt $end ]; do sleep 0.05; done
-    kill -0 "${pid[$n]}" 2>/dev/null && fail "round $1: ${label[$n]} still running 10 s after Esc"
-    wait "${pid[$n]}"
-    status=$?
-    [ "$status" = 0 ] || fail "round $1: ${label[$n]} exit status $status: $(cat "${dir[$n]}/stderr.txt")"
-  done
+  for n in "${quits_on_esc[@]}"; do await_quit "$1" "$n"; done
   for n in alex4 garden; do
     kill -0 "${pid[$n]}" 2>/dev/null || fail "round $1: ${label[$n]} ended by itself"
     kill "${pid[$n]}"
