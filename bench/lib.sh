@@ -109,6 +109,25 @@ keep_shares() {
     }' >>"$results"
 }
 
+# measure ROUND SECONDS: the clock (t0, t1) and every program's clock ticks
+# (c0, c1, from the script's cpu_ticks) at the start and end of SECONDS of
+# the round, which fails where a program ended meanwhile.
+# shellcheck disable=SC2034 # t0, c0, t1 and c1 are the callers'
+measure() {
+  t0=$(date +%s.%N)
+  c0=$(cpu_ticks)
+  sleep "$2"
+  check_running "during round $1"
+  t1=$(date +%s.%N)
+  c1=$(cpu_ticks)
+}
+
+# rounds_span: the report's line of when the rounds ran, and the load before and now.
+rounds_span() {
+  echo "rounds from $first to $(date -u '+%H:%M UTC'); load average $load0 before," \
+    "$(cut -d' ' -f1-3 /proc/loadavg) after"
+}
+
 # begin_rounds: an empty $results for the rounds' shares, and when the rounds
 # began (first) with the load then (load0), for the report's heading.
 # shellcheck disable=SC2034 # first and load0 are the callers'

@@ -157,12 +157,7 @@ for round in $(seq "$rounds"); do
   done
   declare -A f0=()
   for n in "${games[@]}"; do f0[$n]=$(frames "$n"); done
-  t0=$(date +%s.%N)
-  c0=$(cpu_ticks)
-  sleep "$seconds"
-  check_running "during round $round"
-  t1=$(date +%s.%N)
-  c1=$(cpu_ticks)
+  measure "$round" "$seconds"
   for n in "${games[@]}"; do
     awk -v n="$n" -v r="$round" -v a="${f0[$n]}" -v b="$(frames "$n")" 'BEGIN {
       split(a, x, " "); split(b, y, " "); printf "%s-fps %d %.4f\n", n, r, (y[1] - x[1]) / (y[2] - x[2])
@@ -188,12 +183,11 @@ for round in $(seq "$rounds"); do
       }
     }' >>"$results"
 done
-load1=$(cut -d' ' -f1-3 /proc/loadavg)
 
 echo "== CPU, program and its own X server apart: ${#names[@]} programs at once, each on an" \
   "Xvfb of its own, $rounds rounds of $seconds s, $settle s after F5" \
   "$([ "$steering" = 1 ] && echo ", every ship kept moving" || echo ", no keys held")"
-echo "rounds from $first to $(date -u '+%H:%M UTC'); load average $load0 before, $load1 after"
+rounds_span
 printf '%-44s %16s %16s %14s\n' "% of one core, median (range)" program "X server" "frames a s"
 for n in "${names[@]}"; do
   fps="-"

@@ -108,12 +108,7 @@ for round in $(seq "$rounds"); do
   check_running "while settling"
   declare -A k0=()
   for n in "${names[@]}"; do k0[$n]=$(ticks "$n"); done
-  t0=$(date +%s.%N)
-  c0=$(cpu_ticks)
-  sleep "$seconds"
-  check_running "during round $round"
-  t1=$(date +%s.%N)
-  c1=$(cpu_ticks)
+  measure "$round" "$seconds"
   # Every state but play must have stood still: no tick run in the stretch.
   for n in "${names[@]}"; do
     ran=$(($(ticks "$n") - k0[$n]))
@@ -126,11 +121,10 @@ for round in $(seq "$rounds"); do
   stop_all "$round"
   keep_shares "$round" "$c0" "$c1" "$t0" "$t1"
 done
-load1=$(cut -d' ' -f1-3 /proc/loadavg)
 
 echo "== CPU when nobody plays: ${#names[@]} games at once, each on an Xvfb of its own under" \
   "openbox, $rounds rounds of $seconds s, $settle s after the state was set"
-echo "rounds from $first to $(date -u '+%H:%M UTC'); load average $load0 before, $load1 after"
+rounds_span
 printf '%-36s %8s   %s\n' "% of one core" median "range over the rounds"
 for n in "${names[@]}"; do
   printf '%-36s %6s %%   %s %%\n' "${label[$n]}" "$(median "$n")" "$(range "$n")"
