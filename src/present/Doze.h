@@ -4,7 +4,6 @@
 
 // Before install_timer: runs the library's timer thread, where the game can.
 void TakeOverTimerThread();
-// While dozing, the timer thread stands (no tick or retrace is counted, and
-// none is made up afterwards) and the background thread runs the X input
-// handler only when the X server has sent something, instead of every 10 ms.
+// While dozing, the timer thread stands (no tick or retrace counted, none made up) and the
+// background thread runs the X input handler only when the server has sent something.
 void DozeLibraryThreads(bool dozing);
