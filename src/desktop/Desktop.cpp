@@ -132,12 +132,6 @@ std::size_t AppendNumber(char* line, std::size_t at, unsigned n) {
 }
 
 #ifdef ALLEGRO_WITH_XWINDOWS
-// Whether an X id is one of the game's windows, which are all it draws on.
-bool IsOwnDrawable(XID id) {
-  library::GameWindows own = library::Windows();
-  return id != None && (id == own.drawn || id == own.managed || id == own.full);
-}
-
 // Xlib's default handlers exit the process from whichever thread met the
 // error, often the library's input thread, whose own exit then waits for
 // itself. An error about the game's own window is the window gone: noted for
@@ -148,8 +142,9 @@ int OnXError(Display* display, XErrorEvent* error) {
   // The game's other connection (the mode switch's watch) meets errors only
   // about a window that is gone, which the library's connection meets too.
   if (display != library::XDisplay()) return 0;
+  // The game's windows are all it draws on.
   if ((error->error_code == BadWindow || error->error_code == BadDrawable) &&
-      IsOwnDrawable(error->resourceid)) {
+      library::Windows().Has(error->resourceid)) {
     NoteWindowLost();
     return 0;
   }
@@ -292,7 +287,8 @@ void DoOnHastyEnd(void (*work)()) { hastyWork.store(work); }
 void NoteWindowLost() { Lose("the game's window was closed under it"); }
 
 void EndForLostWindow() {
-  static const char line[] = "subwave: the game's window was closed under it; the game has stopped\n";
+  static const char line[] =
+      "subwave: the game's window was closed under it; the game has stopped\n";
   ssize_t written = write(STDERR_FILENO, line, sizeof line - 1);
   (void)written;
   _exit(1);

@@ -116,6 +116,22 @@ GameWindows Windows() {
           __atomic_load_n(&_xwin.fs_window, __ATOMIC_RELAXED)};
 }
 
+int WindowWidth() { return _xwin.window_width; }
+int WindowHeight() { return _xwin.window_height; }
+bool KeyboardGrabbed() { return _xwin.keyboard_grabbed; }
+
+WindowNames Names() {
+  return {_xwin.window_title, _xwin.application_name, _xwin.application_class};
+}
+
+void SetWindowName(const char* name, const char* group) { xwin_set_window_name(name, group); }
+
+WindowReset ReplaceWindowReset(WindowReset ours) {
+  WindowReset replaced = _xwin_window_defaultor;
+  _xwin_window_defaultor = ours;
+  return replaced;
+}
+
 KeyHandler KeyEventHandler() { return _xwin_keyboard_callback; }
 
 KeyHandler ReplaceKeyHandler(KeyHandler ours) {

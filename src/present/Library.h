@@ -83,8 +83,31 @@ unsigned char* const* ImageRows();
 // made). Read without the lock, as an error handler on any thread may.
 struct GameWindows {
   Window drawn, managed, full;
+  // Whether w is one of them; None never is.
+  bool Has(Window w) const { return w != None && (w == drawn || w == managed || w == full); }
 };
 GameWindows Windows();
+
+// The drawn window's size, and whether the library's full screen grabbed the
+// keyboard, read under the X lock.
+int WindowWidth();
+int WindowHeight();
+bool KeyboardGrabbed();
+
+// The names the library gives its windows: its title, and the X class's
+// name and group, which it takes before it starts and puts on each window.
+struct WindowNames {
+  const char* title;
+  char* name;
+  char* group;
+};
+WindowNames Names();
+void SetWindowName(const char* name, const char* group);
+
+// The library's reset of its managed window, when it makes it and after every
+// mode: the game's may stand in for it; the one replaced is returned.
+using WindowReset = void (*)();
+WindowReset ReplaceWindowReset(WindowReset ours);
 
 // The library's handler of X's key events; the game's may stand in for it, the
 // one replaced returned.
