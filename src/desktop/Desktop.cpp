@@ -41,6 +41,14 @@ static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_alw
               "a signal handler may only touch lock-free atomics");
 
 constexpr int quitSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// The quit signals as one set, blocked and let through together.
+sigset_t QuitSet() {
+  sigset_t quit;
+  sigemptyset(&quit);
+  for (int number : quitSignals) sigaddset(&quit, number);
+  return quit;
+}
+
 // The quit signals the game was started with ignored, by bit number: a shell
 // and nohup rely on their staying so.
 unsigned ignoredAtStart = 0;
@@ -83,9 +91,8 @@ void OnDeadline(int);
 void SetQuitHandlers() {
   struct sigaction action {};
   action.sa_handler = OnQuitSignal;
-  sigemptyset(&action.sa_mask);
   // One handler at a time, so that two signals together are seen in turn.
-  for (int number : quitSignals) sigaddset(&action.sa_mask, number);
+  action.sa_mask = QuitSet();
   action.sa_flags = SA_RESTART;
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
@@ -226,18 +233,14 @@ void InstallQuitSignals() {
 }
 
 void HoldQuitSignals() {
-  sigset_t quit;
-  sigemptyset(&quit);
-  for (int number : quitSignals) sigaddset(&quit, number);
+  sigset_t quit = QuitSet();
   pthread_sigmask(SIG_BLOCK, &quit, nullptr);
 }
 
 void ReleaseQuitSignals() {
   // The library's start put its own handlers on the signals, ignored ones too.
   SetQuitHandlers();
-  sigset_t quit;
-  sigemptyset(&quit);
-  for (int number : quitSignals) sigaddset(&quit, number);
+  sigset_t quit = QuitSet();
   pthread_sigmask(SIG_UNBLOCK, &quit, nullptr);
 }
 
