@@ -110,6 +110,8 @@ void LearnLibraryConversion(std::uint32_t* out) {
 
 unsigned char* const* ImageRows() { return _xwin.buffer_line; }
 
+XImage* LibraryImage() { return _xwin.ximage; }
+
 GameWindows Windows() {
   return {__atomic_load_n(&_xwin.window, __ATOMIC_RELAXED),
           __atomic_load_n(&_xwin.wm_window, __ATOMIC_RELAXED),
@@ -204,6 +206,17 @@ unsigned long ImagePuts::NotePut(Display* display) { return last_ = NextRequest(
 bool RunsBackgroundThread() { return _bg_man_pthreads.multi_threaded; }
 
 bool TimerInstalled() { return _timer_installed; }
+
+BackgroundThread InstalledBackgroundThread() {
+  const bg_manager& t = _bg_man_pthreads;
+  return {t.init,
+          t.exit,
+          t.register_func,
+          t.unregister_func,
+          t.enable_interrupts,
+          t.disable_interrupts,
+          t.interrupts_disabled};
+}
 
 void InstallBackgroundThread(const BackgroundThread& ours) {
   _bg_man_pthreads.init = ours.init;

@@ -77,6 +77,8 @@ ScreenImage DescribeScreenImage();
 void LearnLibraryConversion(std::uint32_t* out);
 // The rows of the library's X image, to be written under the X lock.
 unsigned char* const* ImageRows();
+// The library's X image itself, null before the first mode.
+XImage* LibraryImage();
 
 // The game's windows, as the library made them for the mode set: the one drawn
 // on, the one the window manager frames and the full screen's (None where not
@@ -141,6 +143,9 @@ struct BackgroundThread {
   int (*disabled)();
 };
 bool RunsBackgroundThread();
+// The background thread's table as it stands, to drive the thread as the
+// library does.
+BackgroundThread InstalledBackgroundThread();
 // Whether the library's timer is running, whose retrace counter the game hooks.
 bool TimerInstalled();
 void InstallBackgroundThread(const BackgroundThread& ours);
