@@ -1,8 +1,8 @@
 // The library's insides that the game's own ways rely on, behind one small
-// interface: the build checks, its X state and lock, its background-thread and
-// timer tables, its window's redraw, the line selectors and the order of
-// writes to a shared X image. Another version of the library changes
-// Library.cpp.
+// interface: the build checks, its X state and lock, its windows and their
+// names, its background-thread and timer tables, its window's redraw and
+// reset, the line selectors and the order of writes to a shared X image.
+// Another version of the library changes Library.cpp.
 #pragma once
 
 #include <allegro.h>
