@@ -12,7 +12,8 @@
 #include "Present.h"
 #include "Shown.h"
 // After the test framework, whose names Xlib's macros would spoil.
-#include <xalleg.h>
+#include "Library.h"
+#include "OnServer.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ TEST_F(PauseTest, PPausesAndGoesOnOncePerPressDroppingTheCounts) {
 void KeyEvent(int k) { keyboard_lowlevel_callback(k); }
 void KeyUpEvent(int k) { keyboard_lowlevel_callback(k | 0x80); }
 void PauseKeyEvent(bool pressed) {
-  _xwin_keyboard_callback(pressed, XKeysymToKeycode(_xwin.display, XK_Pause));
+  library::KeyEventHandler()(pressed, XKeysymToKeycode(library::XDisplay(), XK_Pause));
 }
 
 TEST_F(PauseTest, EachPressOfPOrPauseTogglesOnceHoweverShortOrLong) {
@@ -99,7 +100,7 @@ TEST_F(PauseTest, EachPressOfPOrPauseTogglesOnceHoweverShortOrLong) {
       {"Pause", [] { PauseKeyEvent(true); }, [] { PauseKeyEvent(false); }},
   };
   ASSERT_NE(keyboard_lowlevel_callback, nullptr);
-  ASSERT_NE(_xwin_keyboard_callback, nullptr);
+  ASSERT_NE(library::KeyEventHandler(), nullptr);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // Down and up between two passes.
@@ -227,18 +228,13 @@ class FocusTest : public PauseTest {
  protected:
   void SetUp() override {
     PauseTest::SetUp();
-    XLOCK();
-    Display* d = _xwin.display;
-    other = XCreateSimpleWindow(d, DefaultRootWindow(d), 600, 400, 100, 100, 0, 0, 0);
-    XMapWindow(d, other);
-    XSync(d, False);
-    XUNLOCK();
+    OnServer([this](Display* d) {
+      other = XCreateSimpleWindow(d, DefaultRootWindow(d), 600, 400, 100, 100, 0, 0, 0);
+      XMapWindow(d, other);
+    });
   }
   void TearDown() override {
-    XLOCK();
-    XDestroyWindow(_xwin.display, other);
-    XSync(_xwin.display, False);
-    XUNLOCK();
+    OnServer([this](Display* d) { XDestroyWindow(d, other); });
     PauseTest::TearDown();
   }
 
@@ -246,7 +242,7 @@ class FocusTest : public PauseTest {
   // and waits until the library has seen the window's FocusOut, which lets
   // go of every key it holds.
   void MoveFocus(void (*act)(Window other)) {
-    SetFocus(_xwin.wm_window);
+    SetFocus(library::Windows().managed);
     Pass(0);
     Hold(KEY_Z);
     act(other);
@@ -263,10 +259,7 @@ class FocusTest : public PauseTest {
   }
 
   static void SetFocus(Window w) {
-    XLOCK();
-    XSetInputFocus(_xwin.display, w, RevertToParent, CurrentTime);
-    XSync(_xwin.display, False);
-    XUNLOCK();
+    OnServer([w](Display* d) { XSetInputFocus(d, w, RevertToParent, CurrentTime); });
   }
 
   Window other = None;
@@ -275,7 +268,7 @@ class FocusTest : public PauseTest {
 TEST_F(FocusTest, FocusToAnotherWindowPausesAndComingBackDoesNotGoOn) {
   MoveFocus([](Window w) { SetFocus(w); });
   EXPECT_TRUE(pause.on);
-  SetFocus(_xwin.wm_window);
+  SetFocus(library::Windows().managed);
   for (int i = 0; i < 5; ++i) Pass(2);
   EXPECT_TRUE(pause.on) << "the game went on by itself";
   EXPECT_EQ(game->gameTime, 0);
@@ -291,25 +284,21 @@ TEST_F(FocusTest, FocusOutsThatLeaveTheKeysWithTheGameDoNotPause) {
   } cases[] = {
       {"the focus following the pointer", [](Window) { SetFocus(PointerRoot); }},
       {"the root window taking the focus, as after full screen",
-       [](Window) { SetFocus(DefaultRootWindow(_xwin.display)); }},
-      {"the focus moving into the game's inner window", [](Window) { SetFocus(_xwin.window); }},
+       [](Window) { SetFocus(DefaultRootWindow(library::XDisplay())); }},
+      {"the focus moving into the game's inner window",
+       [](Window) { SetFocus(library::GameWindow()); }},
       {"a grab of the keyboard, as a window manager's Alt+Tab",
        [](Window) {
-         XLOCK();
-         XGrabKeyboard(_xwin.display, DefaultRootWindow(_xwin.display), False, GrabModeAsync,
-                       GrabModeAsync, CurrentTime);
-         XSync(_xwin.display, False);
-         XUNLOCK();
+         OnServer([](Display* d) {
+           XGrabKeyboard(d, DefaultRootWindow(d), False, GrabModeAsync, GrabModeAsync, CurrentTime);
+         });
        }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MoveFocus(c.act);
     EXPECT_FALSE(pause.on);
-    XLOCK();
-    XUngrabKeyboard(_xwin.display, CurrentTime);
-    XSync(_xwin.display, False);
-    XUNLOCK();
+    OnServer([](Display* d) { XUngrabKeyboard(d, CurrentTime); });
     if (pause.on) Press(KEY_P);
   }
 }
@@ -323,7 +312,7 @@ TEST_F(FocusTest, PauseLetGoOfInAnotherWindowStillGoesOnAtTheNextPress) {
   KeyEvent(KEY_PAUSE);
   Pass(0);
   ASSERT_TRUE(pause.on);
-  MoveFocus([](Window) { SetFocus(DefaultRootWindow(_xwin.display)); });
+  MoveFocus([](Window) { SetFocus(DefaultRootWindow(library::XDisplay())); });
   EXPECT_EQ(key[KEY_PAUSE], 0);
   EXPECT_TRUE(pause.on) << "the library's letting go of Pause went on with the game";
   PauseKeyEvent(true);
