@@ -264,32 +264,39 @@ EOF
   until pactl info >/dev/null && read -r -t 1 -u 7 _; do :; done
   while read -r -t 0.3 -u 7 _; do :; done
   while read -r what signal; do
-    start_reaped 0
-    # The try's stream is the first client to name itself (a 'change'); the
-    # ALSA plugin's look for a server before it does not.
-    probe="" frozen=""
-    while read -r -t 5 -u 7 line; do
-      case $line in
-        "Event 'change' on client #"*) probe=${probe:-${line##*#}} ;;
-        "Event 'remove' on client #$probe")
-          [ -n "$probe" ] && kill -s STOP "$pulse_pid" && frozen=yes && break ;;
-      esac
+    # Under load the game's start may get past the server before it freezes:
+    # that game must end by the signal all the same, and the start is tried again.
+    for attempt in 1 2 3 4 5; do
+      start_reaped 0
+      # The try's stream is the first client to name itself (a 'change'); the
+      # ALSA plugin's look for a server before it does not.
+      probe="" frozen=""
+      while read -r -t 5 -u 7 line; do
+        case $line in
+          "Event 'change' on client #"*) probe=${probe:-${line##*#}} ;;
+          "Event 'remove' on client #$probe")
+            [ -n "$probe" ] && kill -s STOP "$pulse_pid" && frozen=yes && break ;;
+        esac
+      done
+      [ -n "$frozen" ] || fail "$what: the game's try at the device never left the server"
+      # Held there, in the sound's start: the window, made at the library's
+      # start, is not shown.
+      sleep 0.5
+      held=yes
+      [ -z "$(xdotool search --onlyvisible --class subwave 2>/dev/null)" ] || held=""
+      children=$(pgrep -P "$game_pid")
+      ending_at=$(now)
+      kill -s "$signal" "$game_pid"
+      ended_as "signal $(kill -l "$signal")" "$what, the sound server frozen after the game's try"
+      for child in $children; do
+        ! kill -0 "$child" 2>/dev/null || fail "$what: the game's process $child is left"
+      done
+      kill -s CONT "$pulse_pid"
+      while read -r -t 0.3 -u 7 _; do :; done
+      [ -n "$held" ] && break
+      echo "note: $what: the game's start got past the server before it froze, try $attempt"
     done
-    [ -n "$frozen" ] || fail "$what: the game's try at the device never left the server"
-    # Held there, in the sound's start: the window, made at the library's
-    # start, is not shown.
-    sleep 0.5
-    [ -z "$(xdotool search --onlyvisible --class subwave 2>/dev/null)" ] ||
-      fail "$what: the window came up past the frozen server"
-    children=$(pgrep -P "$game_pid")
-    ending_at=$(now)
-    kill -s "$signal" "$game_pid"
-    ended_as "signal $(kill -l "$signal")" "$what, the sound server frozen after the game's try"
-    for child in $children; do
-      ! kill -0 "$child" 2>/dev/null || fail "$what: the game's process $child is left"
-    done
-    kill -s CONT "$pulse_pid"
-    while read -r -t 0.3 -u 7 _; do :; done
+    [ -n "$held" ] || fail "$what: the game's start got past the server five times"
     echo "ok: $what, the sound server frozen after the game's try: ended by it in $took s, nothing left behind"
   done <<'EOF'
 SIGTERM TERM
