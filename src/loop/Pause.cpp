@@ -8,7 +8,6 @@
 #include <atomic>
 
 #include "Controls.h"
-#include "Gamepad.h"
 #include "Sleep.h"
 #include "present/Library.h"
 
@@ -75,8 +74,6 @@ void InstallPauseRequests() {
 bool ContinuedAfterStop() { return continued.load(); }
 
 bool UpdatePause(Pause& pause, bool fullscreen) {
-  // The pad's Start comes in with the rest of what it sent since the last pass.
-  PollGamepad();
   bool toggled = PausePressed();
   // Each request is taken in on every pass, so that none is left for later.
   bool stopped = continued.exchange(false);
