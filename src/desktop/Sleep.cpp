@@ -12,10 +12,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 
 #include "Gamepad.h"
-#include "present/Library.h"
 #include "present/Doze.h"
+#include "present/Library.h"
 
 namespace {
 
@@ -64,8 +65,8 @@ bool HasState(Window w, Atom wanted) {
   unsigned long count, after;
   unsigned char* data = nullptr;
   bool has = false;
-  if (XGetWindowProperty(watch, w, netWmState, 0, 64, False, XA_ATOM, &got, &format, &count,
-                         &after, &data) == Success &&
+  if (XGetWindowProperty(watch, w, netWmState, 0, 64, False, XA_ATOM, &got, &format, &count, &after,
+                         &data) == Success &&
       data && format == 32)
     for (unsigned long i = 0; i < count; ++i)
       has = has || static_cast<Atom>(reinterpret_cast<long*>(data)[i]) == wanted;
@@ -181,7 +182,7 @@ constexpr double notesDieAway = 1.5;
 
 void Doze(double seconds, double idle) {
   if (wakePipe[0] < 0) {
-    rest(static_cast<unsigned>(seconds * 1000));
+    rest(static_cast<unsigned>(std::ceil(seconds * 1000)));
     return;
   }
   // The pad's own events wake it too (Start goes on); without a pad, the
@@ -200,7 +201,9 @@ void Doze(double seconds, double idle) {
   if (!deep) seconds = std::min(seconds, notesDieAway - idle);
   if (deep) DozeLibraryThreads(true);
   if (!queued)
-    while (poll(wait, 3, static_cast<int>(seconds * 1000)) < 0 && errno == EINTR) {
+    // Rounded up: a wait under 1 ms taken as none would spin pass after pass
+    // until a report is due.
+    while (poll(wait, 3, static_cast<int>(std::ceil(seconds * 1000))) < 0 && errno == EINTR) {
     }
   Drain();
   if (deep) DozeLibraryThreads(false);
