@@ -36,7 +36,7 @@ void Drain() {
 // The game's own connection: the library's input handler takes every event of
 // its own, and none of these is one it selects.
 Display* watch = nullptr;
-Atom wmState, netWmState, netWmStateHidden, netWmDesktop, netCurrentDesktop;
+Atom wmState, netWmState, netWmStateHidden, netWmDesktop, netCurrentDesktop, netWmCheck;
 // A notice came since the state was last worked out.
 bool noticed = true;
 // The window the game draws in, and whether the last word on it was that
@@ -122,6 +122,7 @@ void StartWindowWatch() {
   netWmStateHidden = XInternAtom(watch, "_NET_WM_STATE_HIDDEN", False);
   netWmDesktop = XInternAtom(watch, "_NET_WM_DESKTOP", False);
   netCurrentDesktop = XInternAtom(watch, "_NET_CURRENT_DESKTOP", False);
+  netWmCheck = XInternAtom(watch, "_NET_SUPPORTING_WM_CHECK", False);
   XSelectInput(watch, DefaultRootWindow(watch), PropertyChangeMask);
   XFlush(watch);
 #endif
@@ -167,6 +168,20 @@ WindowState ReadWindowState() {
   state.covered = coveredWhole;
 #endif
   return state;
+}
+
+bool WindowManagerRuns() {
+#ifdef ALLEGRO_WITH_XWINDOWS
+  if (!watch) return false;
+  // A manager that has ended leaves its property naming a window that is gone;
+  // an error on this connection is the game's own X handler's to pass over.
+  Window check =
+      static_cast<Window>(FirstItem(DefaultRootWindow(watch), netWmCheck, XA_WINDOW, None));
+  XWindowAttributes attributes;
+  return check != None && XGetWindowAttributes(watch, check, &attributes);
+#else
+  return false;
+#endif
 }
 
 bool WindowHiddenSinceAsked() {

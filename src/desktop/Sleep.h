@@ -20,6 +20,9 @@ struct WindowState {
   bool covered;
 };
 WindowState ReadWindowState();
+// Whether a window manager runs: _NET_SUPPORTING_WM_CHECK on the root names a
+// window that exists. Asks the server.
+bool WindowManagerRuns();
 // Whether the window went from shown to hidden since the last call: the
 // pause's request.
 bool WindowHiddenSinceAsked();
