@@ -195,7 +195,11 @@ bool WindowHiddenSinceAsked() {
 // heard in pieces at every key.
 constexpr double notesDieAway = 1.5;
 
-void Doze(double seconds, double idle) {
+namespace {
+
+// Until a key, a quit request, a notice about the window, a focus change, a
+// signal or the pad, or until `seconds` have gone by.
+void Await(double seconds) {
   if (wakePipe[0] < 0) {
     rest(static_cast<unsigned>(std::ceil(seconds * 1000)));
     return;
@@ -212,14 +216,28 @@ void Doze(double seconds, double idle) {
     queued = XQLength(watch) > 0;
   }
 #endif
-  bool deep = idle >= notesDieAway;
-  if (!deep) seconds = std::min(seconds, notesDieAway - idle);
-  if (deep) DozeLibraryThreads(true);
   if (!queued)
     // Rounded up: a wait under 1 ms taken as none would spin pass after pass
     // until a report is due.
     while (poll(wait, 3, static_cast<int>(std::ceil(seconds * 1000))) < 0 && errno == EINTR) {
     }
   Drain();
-  if (deep) DozeLibraryThreads(false);
+}
+
+}  // namespace
+
+void Doze(double seconds, double idle) {
+  bool deep = idle >= notesDieAway;
+  if (!deep) seconds = std::min(seconds, notesDieAway - idle);
+  if (deep) DozeLibraryThreads(true, false);
+  Await(seconds);
+  if (deep) DozeLibraryThreads(false, false);
+}
+
+void DozeUnseen(double seconds) {
+  // A tune that is heard needs its timer and the mixer on time.
+  bool heard = digi_driver && digi_driver->id != DIGI_NONE;
+  if (!heard) DozeLibraryThreads(true, true);
+  Await(seconds);
+  if (!heard) DozeLibraryThreads(false, true);
 }

@@ -65,11 +65,8 @@ void RunPass(Game& game, bool seen) {
     if (game.screenLost) return;
   }
   // Nobody can see the window: the frame is neither drawn nor sent, and the
-  // retrace still paces the pass.
-  if (seen)
-    DrawFrame(game);
-  else
-    WaitForRetrace();
+  // main loop's doze paces the passes instead of the retrace.
+  if (seen) DrawFrame(game);
 }
 
 void PlayPass(Game& game, Pause& pause) {
@@ -77,12 +74,14 @@ void PlayPass(Game& game, Pause& pause) {
   bool was = pause.on;
   bool shown = pause.idle;
   pause.idle = false;
+  pause.unseen = false;
   // What the pad sent since the last pass, its Start among it, before the pause reads it.
   PollGamepad();
   if (!UpdatePause(pause, game.system.HoldsKeyboard())) {
     // Going on: the counts of the paused time are not run in a burst.
     if (was) counter.exchange(0);
-    RunPass(game, !window.hidden && !window.covered);
+    pause.unseen = window.hidden || window.covered;
+    RunPass(game, !pause.unseen);
     return;
   }
   // Paused: the game stands where it was; the timer's counts, and the burst

@@ -36,6 +36,13 @@ void MainLoop::PrintFinalStats(const Game& game) const {
   if (stats) PrintStats(game);
 }
 
+namespace {
+
+// The longest doze of a pass that nobody sees: the game stays that close to its clock.
+constexpr double unseenBeat = 0.1;
+
+}  // namespace
+
 void MainLoop::Run(Game& game) {
   InstallPauseRequests();
   BeginPlay();
@@ -48,6 +55,10 @@ void MainLoop::Run(Game& game) {
       Doze(every > 0 ? std::clamp(nextStats - Seconds(), 0.0, 2.0) : 2.0, Seconds() - idleFrom);
     } else {
       idleFrom = -1;
+      // Played on with nobody to see it: no retrace to wait for, and the next
+      // ticks come in about every tenth of a second.
+      if (pause.unseen && !game.quit && !DisplayLost())
+        DozeUnseen(every > 0 ? std::clamp(nextStats - Seconds(), 0.0, unseenBeat) : unseenBeat);
     }
     ++passes;
     if (every > 0 && Seconds() >= nextStats) {

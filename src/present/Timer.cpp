@@ -1,8 +1,7 @@
 // The game's own stand-in for the library's timer thread, which can stand
 // still while the game dozes.
-#include "present/Doze.h"
-
 #include "Parts.h"
+#include "present/Doze.h"
 
 #ifdef SUBWAVE_OWN_PRESENTING
 
@@ -22,6 +21,8 @@ bool alive = false;
 pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
 pthread_cond_t woken = PTHREAD_COND_INITIALIZER;
 bool dozing = false;
+// The doze's time is handed to the timer when it ends.
+bool keep = false;
 bool ownTimer = false;
 
 long MicrosecondsBetween(const timespec& a, const timespec& b) {
@@ -49,14 +50,20 @@ void* Run(void*) {
     interval = library::TimerBeat(interval);
     pthread_mutex_lock(&lock);
     bool slept = false;
+    bool kept = false;
     while (dozing && alive) {
+      kept = keep;
       pthread_cond_wait(&woken, &lock);
       slept = true;
     }
     pthread_mutex_unlock(&lock);
-    // The dozed time is not counted: the paused game drops its ticks anyway,
+    // Unseen, the dozed time is counted at once, so that the game's time stays
+    // the clock's; paused, it is not, as the paused game drops its ticks anyway
     // and no burst of them comes after.
-    if (slept) clock_gettime(CLOCK_MONOTONIC, &old);
+    if (slept && kept)
+      interval = 0;
+    else if (slept)
+      clock_gettime(CLOCK_MONOTONIC, &old);
   }
   return nullptr;
 }
@@ -90,10 +97,11 @@ void TakeOverTimerThread() {
   ownTimer = true;
 }
 
-void DozeLibraryThreads(bool doze) {
+void DozeLibraryThreads(bool doze, bool keepTime) {
   if (ownTimer) {
     pthread_mutex_lock(&lock);
     dozing = doze;
+    keep = keepTime;
     if (!doze) pthread_cond_broadcast(&woken);
     pthread_mutex_unlock(&lock);
   }
@@ -103,6 +111,6 @@ void DozeLibraryThreads(bool doze) {
 #else
 
 void TakeOverTimerThread() {}
-void DozeLibraryThreads(bool) {}
+void DozeLibraryThreads(bool, bool) {}
 
 #endif
