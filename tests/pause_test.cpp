@@ -12,6 +12,7 @@
 #include "Present.h"
 #include "Shown.h"
 // After the test framework, whose names Xlib's macros would spoil.
+#include <X11/Xatom.h>
 #include <xalleg.h>
 
 namespace {
@@ -312,6 +313,46 @@ TEST_F(FocusTest, FocusOutsThatLeaveTheKeysWithTheGameDoNotPause) {
     XUNLOCK();
     if (pause.on) Press(KEY_P);
   }
+}
+
+// The focus on no window: a window manager's doing when it shows another
+// workspace (sway), so the game pauses; with no manager, a moment of F5's
+// mapping the window again, so it plays on. A manager is one that the root's
+// _NET_SUPPORTING_WM_CHECK names by a window that exists.
+TEST_F(FocusTest, FocusOnNoWindowPausesWhereAWindowManagerRuns) {
+  XLOCK();
+  Display* d = _xwin.display;
+  Window gone = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+  XDestroyWindow(d, gone);
+  XUNLOCK();
+  struct Case {
+    const char* name;
+    Window check;  // None: no property at all
+    bool pauses;
+  } cases[] = {
+      {"no window manager", None, false},
+      {"a window manager's check window", other, true},
+      {"the check window of a manager that has ended", gone, false},
+  };
+  Atom property = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    XLOCK();
+    if (c.check != None)
+      XChangeProperty(d, DefaultRootWindow(d), property, XA_WINDOW, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(&c.check), 1);
+    else
+      XDeleteProperty(d, DefaultRootWindow(d), property);
+    XSync(d, False);
+    XUNLOCK();
+    MoveFocus([](Window) { SetFocus(None); });
+    EXPECT_EQ(pause.on, c.pauses);
+    if (pause.on) Press(KEY_P);
+  }
+  XLOCK();
+  XDeleteProperty(d, DefaultRootWindow(d), property);
+  XSync(d, False);
+  XUNLOCK();
 }
 
 // Paused by Pause, then the focus gone while it is held: the library lets go
