@@ -4,8 +4,6 @@
 
 // Before install_timer: runs the library's timer thread, where the game can.
 void TakeOverTimerThread();
-// While dozing, the timer thread stands and the background thread runs the X
-// input handler only when the X server has sent something, instead of every
-// 10 ms. The ticks and retraces of the dozed time are counted at its end where
-// `keepTime` (the game plays on unseen), and dropped otherwise (paused).
+// While dozing, the timer thread stands and the background thread waits for the
+// server; the dozed ticks are counted at the end where keepTime, else dropped.
 void DozeLibraryThreads(bool dozing, bool keepTime);

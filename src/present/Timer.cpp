@@ -6,10 +6,11 @@
 #ifdef SUBWAVE_OWN_PRESENTING
 
 #include <pthread.h>
-#include <signal.h>
 #include <sys/select.h>
 
 #include <ctime>
+
+#include "Threads.h"
 
 // The library's thread wakes for every tick and every simulated retrace,
 // about 160 times a second, paused or not (0.6 % of a core here); this one
@@ -32,9 +33,6 @@ long MicrosecondsBetween(const timespec& a, const timespec& b) {
 // As the library's thread: sleep for the interval the timer asks for, then
 // hand it the time that really went by.
 void* Run(void*) {
-  sigset_t all;
-  sigfillset(&all);
-  pthread_sigmask(SIG_BLOCK, &all, nullptr);
   timespec old;
   clock_gettime(CLOCK_MONOTONIC, &old);
   long interval = 0x8000;
@@ -57,9 +55,8 @@ void* Run(void*) {
       slept = true;
     }
     pthread_mutex_unlock(&lock);
-    // Unseen, the dozed time is counted at once, so that the game's time stays
-    // the clock's; paused, it is not, as the paused game drops its ticks anyway
-    // and no burst of them comes after.
+    // Unseen, the dozed time is counted at once, to keep the game on the clock;
+    // paused, it is dropped, as the pause drops its ticks, and no burst follows.
     if (slept && kept)
       interval = 0;
     else if (slept)
@@ -71,11 +68,7 @@ void* Run(void*) {
 int Init() {
   __atomic_store_n(&alive, true, __ATOMIC_RELEASE);
   // Every signal goes to the game's main thread, as from the library's thread.
-  sigset_t all, before;
-  sigfillset(&all);
-  pthread_sigmask(SIG_BLOCK, &all, &before);
-  bool started = pthread_create(&thread, nullptr, Run, nullptr) == 0;
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  bool started = StartThread(&thread, nullptr, Run, nullptr);
   if (!started) __atomic_store_n(&alive, false, __ATOMIC_RELEASE);
   return started ? 0 : -1;
 }
