@@ -33,7 +33,6 @@ bool WindowHiddenSinceAsked();
 // timer stands meanwhile and its background thread wakes only for what the
 // X server sends.
 void Doze(double seconds, double idle);
-// The same wait while the game plays on with nobody to see it: the ticks of
-// the wait are all counted when it ends, and where the tune is heard the
-// library's threads go on, to play it.
+// The same wait while the game plays on unseen: its ticks are all counted at
+// its end, and where the tune is heard the library's threads go on to play it.
 void DozeUnseen(double seconds);

@@ -11,9 +11,8 @@
 #include "Present.h"
 #include "Sleep.h"
 
-// SUBWAVE_STATS set: the ticks run and due and the frames drawn since the
-// timer started, on standard error, when the player quits and, when it is a
-// number of seconds (0: none), that often while the game runs; for benchmarks.
+// SUBWAVE_STATS: the ticks and frames since the timer started, on standard error at
+// the end and, where it is a number of seconds (0: none), that often; for benchmarks.
 MainLoop::MainLoop()
     : start(std::chrono::steady_clock::now()),
       stats(std::getenv("SUBWAVE_STATS") != nullptr),

@@ -49,9 +49,8 @@ bool FocusElsewhere() {
   }
   // Keys that follow the pointer are the game's whenever the pointer is on it.
   if (focus == PointerRoot || focus == root) return false;
-  // A manager hands the focus to no window when it shows another workspace
-  // (sway); with none, the focus is None for a moment while F5 maps the
-  // window again.
+  // A manager (sway) leaves the focus on None for another workspace; with no
+  // manager, None is a moment of F5 mapping the window again.
   if (focus == None) return WindowManagerRuns();
   library::GameWindows own = library::Windows();
   return focus != own.managed && focus != own.drawn && focus != own.full;

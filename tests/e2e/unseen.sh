@@ -5,10 +5,8 @@
 # still reach it (P pauses, Esc ends it), all as its own reports say.
 . "$(dirname "$0")/lib.sh"
 hold_display || fail "no X display"
-# The reports' clock and the ticks' are the game's own; a covered pass runs the
-# ticks that came in while it dozed, at most a tenth of a second's (9) and the
-# beat that counts them late. Half a second (45) leaves room for a loaded
-# machine, and a standing timer would lose nearly all of them.
+# Ticks counted may trail the game's clock by a doze (9) and a late beat: half
+# a second (45) leaves room for a loaded machine; a standing timer loses most.
 slack=45
 
 # report: "RUN DUE PASSES SECONDS" of the game's latest report.
