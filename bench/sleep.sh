@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The game's CPU share when nobody plays, beside the same game played: each on
 # an Xvfb of its own under openbox, all at once and measured over the same
-# seconds, in rounds: playing, paused by P, minimised, on another desktop, and
+# seconds, in rounds: playing, paused by P, minimised, on another desktop,
 # covered whole by another window (which takes the focus, as a new window
-# does). Whole-process CPU from /proc/PID/stat; silent, as no sound device.
+# does), and covered whole by a window that takes no focus, so that it plays on
+# unseen. Whole-process CPU from /proc/PID/stat; silent, as no sound device.
 # Usage (from the top of the tree): bench/sleep.sh BUILD_DIR [SECONDS] [ROUNDS]
 set -u
 build=$(cd "$1" && pwd)
@@ -15,15 +16,16 @@ unset ALLEGRO
 . "$(dirname "$0")/../tests/e2e/lib.sh"
 . "$(dirname "$0")/lib.sh"
 
-names=(playing paused minimised desktop covered)
+names=(playing paused minimised desktop covered unseen)
 declare -A label=(
   [playing]="playing, no keys held"
   [paused]="paused by P"
   [minimised]="minimised"
   [desktop]="on another desktop"
   [covered]="covered whole by another window"
+  [unseen]="covered whole, the keys its own"
 )
-declare -A pid dir xvfb display wm
+declare -A pid dir xvfb display wm cover
 
 # start_server NAME: an Xvfb of its own with openbox on it; sets xvfb, display, wm.
 start_server() {
@@ -78,14 +80,16 @@ start_all() {
   on minimised xdotool windowminimize "$(window_of minimised)"
   on desktop wmctrl -s 1
   on covered xmessage -geometry 1024x768+0+0 "covering the game" >/dev/null 2>&1 &
-  cover=$!
-  helper_pids="$cover $helper_pids"
+  cover[covered]=$!
+  on unseen cover_screen || fail "no cover for ${label[unseen]}"
+  cover[unseen]=$cover_pid
+  helper_pids="${cover[*]} $helper_pids"
 }
 
 stop_all() {
   local n status
-  kill "$cover" 2>/dev/null
-  wait "$cover" 2>/dev/null
+  kill "${cover[@]}" 2>/dev/null
+  wait "${cover[@]}" 2>/dev/null
   for n in "${names[@]}"; do
     kill -s TERM "${pid[$n]}"
     wait "${pid[$n]}"
@@ -112,7 +116,7 @@ for round in $(seq "$rounds"); do
   # Every state but play must have stood still: no tick run in the stretch.
   for n in "${names[@]}"; do
     ran=$(($(ticks "$n") - k0[$n]))
-    if [ "$n" = playing ]; then
+    if [ "$n" = playing ] || [ "$n" = unseen ]; then
       [ "$ran" -gt $((seconds * 80)) ] || fail "round $round: the played game ran $ran ticks only"
     else
       [ "$ran" = 0 ] || fail "round $round: ${label[$n]}: $ran ticks ran, not paused"
@@ -129,7 +133,7 @@ printf '%-36s %8s   %s\n' "% of one core" median "range over the rounds"
 for n in "${names[@]}"; do
   printf '%-36s %6s %%   %s %%\n' "${label[$n]}" "$(median "$n")" "$(range "$n")"
 done
-for n in paused minimised desktop covered; do
+for n in paused minimised desktop covered unseen; do
   echo "${label[$n]}: $(median "$n") % against $(median playing) % playing; target at most 0.5 %:" \
     "$(awk -v a="$(median "$n")" 'BEGIN { print a <= 0.5 ? "met" : "missed" }')"
 done

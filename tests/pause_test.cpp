@@ -12,6 +12,8 @@
 #include "Present.h"
 #include "Shown.h"
 // After the test framework, whose names Xlib's macros would spoil.
+#include <X11/Xatom.h>
+
 #include "Library.h"
 #include "OnServer.h"
 
@@ -301,6 +303,43 @@ TEST_F(FocusTest, FocusOutsThatLeaveTheKeysWithTheGameDoNotPause) {
     OnServer([](Display* d) { XUngrabKeyboard(d, CurrentTime); });
     if (pause.on) Press(KEY_P);
   }
+}
+
+// The focus on no window: a window manager's doing when it shows another
+// workspace (sway), so the game pauses; with no manager, a moment of F5's
+// mapping the window again, so it plays on. A manager is one that the root's
+// _NET_SUPPORTING_WM_CHECK names by a window that exists.
+TEST_F(FocusTest, FocusOnNoWindowPausesWhereAWindowManagerRuns) {
+  Window gone = None;
+  Atom property = None;
+  OnServer([&](Display* d) {
+    gone = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+    XDestroyWindow(d, gone);
+    property = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+  });
+  struct Case {
+    const char* name;
+    Window check;  // None: no property at all
+    bool pauses;
+  } cases[] = {
+      {"no window manager", None, false},
+      {"a window manager's check window", other, true},
+      {"the check window of a manager that has ended", gone, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OnServer([&](Display* d) {
+      if (c.check != None)
+        XChangeProperty(d, DefaultRootWindow(d), property, XA_WINDOW, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&c.check), 1);
+      else
+        XDeleteProperty(d, DefaultRootWindow(d), property);
+    });
+    MoveFocus([](Window) { SetFocus(None); });
+    EXPECT_EQ(pause.on, c.pauses);
+    if (pause.on) Press(KEY_P);
+  }
+  OnServer([property](Display* d) { XDeleteProperty(d, DefaultRootWindow(d), property); });
 }
 
 // Paused by Pause, then the focus gone while it is held: the library lets go

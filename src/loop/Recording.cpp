@@ -528,6 +528,8 @@ int FinishRecording(const Game& game) {
   return 0;
 }
 
+bool Replaying() { return replay != nullptr; }
+
 bool ReplayedInput(TickInput* input) { return !replay || replay->Next(input); }
 
 void KeepTick(Game& game, const TickInput& input) {

@@ -115,7 +115,9 @@ std::string StartRecording(const Game& game, unsigned seed);
 // when the recording could not be written or the replay differed.
 int FinishRecording(const Game& game);
 
-// The loop's side. The tick's input: a replay's recorded one when one plays,
+// The loop's side. Whether a replay plays, whose input replaces the controls held.
+bool Replaying();
+// The tick's input: a replay's recorded one when one plays,
 // else left as held; false once the replay is over, and no tick runs.
 bool ReplayedInput(TickInput* input);
 // After a tick: the recording keeps it, the replay checks it.

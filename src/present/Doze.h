@@ -4,6 +4,6 @@
 
 // Before install_timer: runs the library's timer thread, where the game can.
 void TakeOverTimerThread();
-// While dozing, the timer thread stands (no tick or retrace counted, none made up) and the
-// background thread runs the X input handler only when the server has sent something.
-void DozeLibraryThreads(bool dozing);
+// While dozing, the timer thread stands and the background thread waits for the
+// server; the dozed ticks are counted at the end where keepTime, else dropped.
+void DozeLibraryThreads(bool dozing, bool keepTime);

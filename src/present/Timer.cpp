@@ -22,6 +22,8 @@ bool alive = false;
 pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
 pthread_cond_t woken = PTHREAD_COND_INITIALIZER;
 bool dozing = false;
+// The doze's time is handed to the timer when it ends.
+bool keep = false;
 bool ownTimer = false;
 
 long MicrosecondsBetween(const timespec& a, const timespec& b) {
@@ -46,14 +48,19 @@ void* Run(void*) {
     interval = library::TimerBeat(interval);
     pthread_mutex_lock(&lock);
     bool slept = false;
+    bool kept = false;
     while (dozing && alive) {
+      kept = keep;
       pthread_cond_wait(&woken, &lock);
       slept = true;
     }
     pthread_mutex_unlock(&lock);
-    // The dozed time is not counted: the paused game drops its ticks anyway,
-    // and no burst of them comes after.
-    if (slept) clock_gettime(CLOCK_MONOTONIC, &old);
+    // Unseen, the dozed time is counted at once, to keep the game on the clock;
+    // paused, it is dropped, as the pause drops its ticks, and no burst follows.
+    if (slept && kept)
+      interval = 0;
+    else if (slept)
+      clock_gettime(CLOCK_MONOTONIC, &old);
   }
   return nullptr;
 }
@@ -83,10 +90,11 @@ void TakeOverTimerThread() {
   ownTimer = true;
 }
 
-void DozeLibraryThreads(bool doze) {
+void DozeLibraryThreads(bool doze, bool keepTime) {
   if (ownTimer) {
     pthread_mutex_lock(&lock);
     dozing = doze;
+    keep = keepTime;
     if (!doze) pthread_cond_broadcast(&woken);
     pthread_mutex_unlock(&lock);
   }
@@ -96,6 +104,6 @@ void DozeLibraryThreads(bool doze) {
 #else
 
 void TakeOverTimerThread() {}
-void DozeLibraryThreads(bool) {}
+void DozeLibraryThreads(bool, bool) {}
 
 #endif

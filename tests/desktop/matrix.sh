@@ -36,8 +36,6 @@ desktop sway-hidpi sway no 2
 # or a fault of the game's seen there. Each is skipped, saying why; taking
 # its line out of this table turns it on. "DESKTOP:check" names one desktop.
 declare -A missing=(
-  [sway:desktop]="pausing when a workspace switch only takes the X focus away: sway leaves WM_STATE Normal and the focus on None"
-  [sway-hidpi:desktop]="pausing when a workspace switch only takes the X focus away: sway leaves WM_STATE Normal and the focus on None"
   [icewm:window_back]="fault: F5 out of the full screen leaves the window at the screen's size, viewable and with the focus, on a loaded machine (1 run in 4 to 3 in 8)"
   [icewm:fullscreen_state]="fault: on a loaded machine icewm has not made the window full screen within the second the game waits, and the game makes its own full-screen window instead (1 run in 4 to 3 in 4)"
   [icewm:monitors]="fault: on a loaded machine, F5 on the right monitor leaves the window at the left one's size or off the right one's place, and F5 back leaves it at a monitor's size (4 runs in 5)"

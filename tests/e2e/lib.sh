@@ -221,6 +221,21 @@ last_report() {
   awk '{print $2, $10}' <<<"$report"
 }
 
+# cover_screen: a window over the whole screen that no manager places and that
+# takes no focus (desktop.py cover), shown within ten seconds; sets cover_pid,
+# a helper stopped at the end.
+cover_screen() {
+  local ready="$e2e_dir/covered" end=$((SECONDS + 10))
+  /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/desktop.py" cover >"$ready" 2>/dev/null &
+  cover_pid=$!
+  helper_pids="$helper_pids $cover_pid"
+  until [ -s "$ready" ]; do
+    [ $SECONDS -lt $end ] || return 1
+    sleep 0.05
+  done
+  rm "$ready"
+}
+
 # key_down KEY / key_up KEY: a key held across other work, such as Enter
 # while the wave flies past.
 key_down() {
