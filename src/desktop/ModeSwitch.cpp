@@ -21,6 +21,10 @@ namespace {
 constexpr long long deadlineNanoseconds = 2'000'000'000;
 // How often the watch nudges again once the deadline has passed.
 constexpr long long nudgeNanoseconds = 100'000'000;
+// How long a window manager is given to let the window go before it is
+// mapped again: managers take 10 to 20 ms, a loaded one far longer.
+constexpr long long withdrawNanoseconds = 3'000'000'000;
+constexpr long withdrawStepNanoseconds = 5'000'000;
 
 // Plain POSIX objects without destructors: the thread outlives main, and a
 // condition variable destroyed at exit under a waiting thread is undefined.
@@ -81,6 +85,54 @@ void* Watch(void*) {
   return nullptr;
 }
 
+// Whether a window manager still holds window w: one runs (it redirects the
+// root's children), and w's WM_STATE is there and not Withdrawn.
+bool StillManaged(Display* d, Window w) {
+  XWindowAttributes root;
+  if (!XGetWindowAttributes(d, DefaultRootWindow(d), &root) ||
+      !(root.all_event_masks & SubstructureRedirectMask))
+    return false;
+  Atom wmState = XInternAtom(d, "WM_STATE", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool held = XGetWindowProperty(d, w, wmState, 0, 1, False, wmState, &type, &format, &count,
+                                 &after, &data) == Success &&
+              type == wmState && format == 32 && count == 1 &&
+              reinterpret_cast<long*>(data)[0] != WithdrawnState;
+  if (data) XFree(data);
+  return held;
+}
+
+// The library unmaps its managed window and maps it again at once: a manager
+// that has not let the old window go by then leaves the new one unmapped. So
+// the window is withdrawn first, as ICCCM asks, and mapped again once the
+// manager has let it go, or after a bounded wait, the X lock free meanwhile.
+void WithdrawManagedWindow() {
+  timespec until = MonotonicAfter(withdrawNanoseconds);
+  bool withdrawn = false;
+  while (true) {
+    {
+      library::XLock held;
+      Display* d = library::XDisplay();
+      Window w = library::Windows().managed;
+      if (!d || w == None) return;
+      if (!withdrawn) {
+        XWindowAttributes a;
+        bool mapped = XGetWindowAttributes(d, w, &a) && a.map_state != IsUnmapped;
+        if (!mapped && !StillManaged(d, w)) return;
+        XWithdrawWindow(d, w, DefaultScreen(d));
+        withdrawn = true;
+      }
+      if (!StillManaged(d, w)) return;
+    }
+    if (!Before(MonotonicAfter(0), until)) return;
+    timespec step{0, withdrawStepNanoseconds};
+    nanosleep(&step, nullptr);
+  }
+}
+
 }  // namespace
 
 void StartModeWatch() {
@@ -106,6 +158,8 @@ void StartModeWatch() {
 
 bool SetGfxModeWithin(int card, int w, int h) {
   if (!watchDisplay) return set_gfx_mode(card, w, h, 0, 0) == 0;
+  // The deadline for the map starts once the old window is let go.
+  WithdrawManagedWindow();
   pthread_mutex_lock(&lock);
   deadline = MonotonicAfter(deadlineNanoseconds);
   ++switchNumber;
