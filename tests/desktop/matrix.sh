@@ -109,7 +109,8 @@ scale=1
 if [ "$kind" = x11 ]; then
   hold_display || fail "no X display"
   "${start_cmd[@]}" >"$e2e_dir/wm.log" 2>&1 &
-  helper_pids="$helper_pids $!"
+  wm_pid=$!
+  helper_pids="$helper_pids $wm_pid"
   end=$((SECONDS + 10))
   until wmctrl -m >/dev/null 2>&1; do
     kill -0 "$!" 2>/dev/null || fail "$name did not start: $(tail -3 "$e2e_dir/wm.log")"
@@ -127,7 +128,8 @@ focus_on_window_activation focus
 EOF
   WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
     sway -c "$e2e_dir/sway.config" >"$e2e_dir/wm.log" 2>&1 &
-  helper_pids="$helper_pids $!"
+  wm_pid=$!
+  helper_pids="$helper_pids $wm_pid"
   end=$((SECONDS + 10))
   until SWAYSOCK=$(ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock 2>/dev/null) && export SWAYSOCK &&
     swaymsg -t get_version >/dev/null 2>&1; do
@@ -384,6 +386,28 @@ wait_window_back() {
   done
 }
 
+# managers_full: one of the game's windows, titled and classed as the game's,
+# is in the manager's full screen.
+managers_full() {
+  local w
+  for w in $(xdotool search --classname '^subwave$'); do
+    xprop -id "$w" _NET_WM_STATE WM_NAME WM_CLASS | tr '\n' ' ' |
+      grep -q "_NET_WM_STATE_FULLSCREEN.*\"Subwave\".*\"subwave\", \"$wmclass\"" && return 0
+  done
+  fail "no window titled Subwave of class $wmclass is in the manager's full screen ($(windows))"
+}
+
+# slow_f5: F5 while the manager is stopped, as a loaded machine leaves it
+# for a moment: from half a second before the key until 2.3 s after it,
+# longer than the 2 s the game gives the map of its window.
+slow_f5() {
+  kill -s STOP "$wm_pid"
+  sleep 0.5
+  tap F5
+  sleep 2.3
+  kill -s CONT "$wm_pid"
+}
+
 screen_size() {
   xwininfo -root | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}'
 }
@@ -454,12 +478,7 @@ fi
 tap F5
 wait_full full 0 0 "$sw" "$sh"
 if live fullscreen_state; then
-  state=""
-  for w in $(xdotool search --classname '^subwave$'); do
-    xprop -id "$w" _NET_WM_STATE WM_NAME WM_CLASS | tr '\n' ' ' | grep -q "_NET_WM_STATE_FULLSCREEN.*\"Subwave\".*\"subwave\", \"$wmclass\"" &&
-      state=$w
-  done
-  [ -n "$state" ] || fail "no window titled Subwave of class $wmclass is in the manager's full screen"
+  managers_full
   echo "ok: $name: the full screen is the manager's, its window titled and classed as the game's"
 fi
 if live panel; then
@@ -483,6 +502,22 @@ else
   tap Escape
   ended "Esc in the full screen" 3
   echo "ok: $name: F5 fills the $sw x $sh screen by $factor in sharp blocks; Esc there quits"
+fi
+
+# A manager that is slow to act on each F5: the full screen is still its
+# own, and the window comes back at the game's size.
+if live slow_manager; then
+  start_playing
+  slow_f5
+  wait_full slow-full 0 0 "$sw" "$sh"
+  managers_full
+  slow_f5
+  wait_window_back slow-back
+  read -r _ _ w h <<<"$(geometry "$window")"
+  [ "$w x $h" = "480 x 360" ] || fail "F5 back with a slow manager left the window at $w x $h"
+  tap Escape
+  ended "Esc after F5 with a slow manager" 3
+  echo "ok: $name: with the manager stopped for 2.8 s around each F5, the full screen is the manager's and the window comes back"
 fi
 
 # Another window taking the focus pauses the game.
