@@ -85,13 +85,16 @@ void* Watch(void*) {
   return nullptr;
 }
 
-// Whether a window manager still holds window w: one runs (it redirects the
-// root's children), and w's WM_STATE is there and not Withdrawn.
-bool StillManaged(Display* d, Window w) {
+// Whether a window manager runs: it redirects the root's children.
+bool Managed(Display* d) {
   XWindowAttributes root;
-  if (!XGetWindowAttributes(d, DefaultRootWindow(d), &root) ||
-      !(root.all_event_masks & SubstructureRedirectMask))
-    return false;
+  return XGetWindowAttributes(d, DefaultRootWindow(d), &root) &&
+         (root.all_event_masks & SubstructureRedirectMask);
+}
+
+// Whether the window manager still holds window w: its WM_STATE is there and
+// not Withdrawn.
+bool StillManaged(Display* d, Window w) {
   Atom wmState = XInternAtom(d, "WM_STATE", False);
   Atom type = None;
   int format = 0;
@@ -108,26 +111,18 @@ bool StillManaged(Display* d, Window w) {
 // The library unmaps its managed window and maps it again at once: a manager
 // that has not let the old window go by then leaves the new one unmapped. So
 // the window is withdrawn first, as ICCCM asks, and mapped again once the
-// manager has let it go, or after a bounded wait, the X lock free meanwhile.
+// manager has let it go, or after a bounded wait; over the watch's own
+// connection, so the library's lock stays free.
 void WithdrawManagedWindow() {
-  timespec until = MonotonicAfter(withdrawNanoseconds);
-  bool withdrawn = false;
-  while (true) {
-    {
-      library::XLock held;
-      Display* d = library::XDisplay();
-      Window w = library::Windows().managed;
-      if (!d || w == None) return;
-      if (!withdrawn) {
-        XWindowAttributes a;
-        bool mapped = XGetWindowAttributes(d, w, &a) && a.map_state != IsUnmapped;
-        if (!mapped && !StillManaged(d, w)) return;
-        XWithdrawWindow(d, w, DefaultScreen(d));
-        withdrawn = true;
-      }
-      if (!StillManaged(d, w)) return;
-    }
-    if (!Before(MonotonicAfter(0), until)) return;
+  Display* d = watchDisplay;
+  Window w = library::Windows().managed;
+  if (w == None || !Managed(d)) return;
+  XWindowAttributes a;
+  bool mapped = XGetWindowAttributes(d, w, &a) && a.map_state != IsUnmapped;
+  if (!mapped && !StillManaged(d, w)) return;
+  XWithdrawWindow(d, w, DefaultScreen(d));
+  for (timespec until = MonotonicAfter(withdrawNanoseconds);
+       StillManaged(d, w) && Managed(d) && Before(MonotonicAfter(0), until);) {
     timespec step{0, withdrawStepNanoseconds};
     nanosleep(&step, nullptr);
   }
