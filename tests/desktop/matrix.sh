@@ -38,12 +38,7 @@ desktop sway-hidpi sway no 2
 declare -A missing=(
   [sway:desktop]="pausing when a workspace switch only takes the X focus away: sway leaves WM_STATE Normal and the focus on None"
   [sway-hidpi:desktop]="pausing when a workspace switch only takes the X focus away: sway leaves WM_STATE Normal and the focus on None"
-  [icewm:window_back]="fault: F5 out of the full screen leaves the window at the screen's size, viewable and with the focus, on a loaded machine (1 run in 4 to 3 in 8)"
-  [icewm:fullscreen_state]="fault: on a loaded machine icewm has not made the window full screen within the second the game waits, and the game makes its own full-screen window instead (1 run in 4 to 3 in 4)"
-  [icewm:monitors]="fault: on a loaded machine, F5 on the right monitor leaves the window at the left one's size or off the right one's place, and F5 back leaves it at a monitor's size (4 runs in 5)"
-  [mutter:focus]="fault: with the focus given to another window and held there, \"Paused\" did not show within 5 s (1 run in 8 on its own, and in a run of the whole suite)"
-  [mutter:monitors]="fault: on a fresh system's loaded run, F5 on the right monitor left the game's full-screen window showing no picture of the game (1 run in 3)"
-  [metacity:monitors]="fault: on a loaded machine, F5 on the right monitor leaves a window of the monitor's size where the window was, running off the screen (1 run in 4 to 3 in 8)"
+  [mutter:focus]="fault: with the focus given to another window, the game pauses (its ticks stop and its window's own contents, read with import -window, show \"Paused\"), but mutter's composited screen keeps the frame from before; a plain X window that paints once at its FocusOut is shown at once (3 runs in 4 under load)"
 )
 skipped="" absent=""
 # live CHECK: succeeds when the check runs here; otherwise says why not.
