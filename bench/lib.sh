@@ -2,8 +2,8 @@
 # own, on the X server of the script or on one of their own, silent where they
 # must be, and the median of each program's share over the rounds. Sourced
 # after tests/e2e/lib.sh; the script declares the associative arrays pid, dir,
-# label and display (a program's own display, where it has one), the list
-# names, and results, the file of "NAME ROUND SHARE" lines.
+# label and display (a program's own display, where it has one; xvfb, its
+# server), the list names, and results, the file of "NAME ROUND SHARE" lines.
 # shellcheck shell=bash disable=SC2154 # e2e_dir, names, label and results are the sourcing script's
 
 # No sound device for a silent program: a PulseAudio server that does not
@@ -48,6 +48,36 @@ median() {
     awk '{ v[NR] = $1 } END { printf "%.2f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
+# start_xvfb NAME SCREEN: an Xvfb of its own for that program, of SCREEN
+# (WxHxDEPTH); sets xvfb[NAME] and display[NAME].
+# shellcheck disable=SC2034 # xvfb is the script's
+start_xvfb() {
+  local fifo="$e2e_dir/fifo-$1" d
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 "$2" -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
+  xvfb[$1]=$!
+  read -r -t 20 d <"$fifo" || fail "no Xvfb for ${label[$1]}"
+  rm -f "$fifo"
+  display[$1]=":$d"
+}
+
+# tap NAME KEY: KEY on that program's display, held a few ticks as a finger would.
+tap() {
+  on "$1" xdotool keydown "$2"
+  sleep 0.1
+  on "$1" xdotool keyup "$2"
+}
+
+# await_quit ROUND NAME: fails unless that program, told to quit, exits with 0 within 10 s.
+await_quit() {
+  local end=$((SECONDS + 10)) status
+  while kill -0 "${pid[$2]}" 2>/dev/null && [ $SECONDS -lt $end ]; do sleep 0.05; done
+  kill -0 "${pid[$2]}" 2>/dev/null && fail "round $1: ${label[$2]} still running 10 s after Esc"
+  wait "${pid[$2]}"
+  status=$?
+  [ "$status" = 0 ] || fail "round $1: ${label[$2]} exit status $status: $(cat "${dir[$2]}/stderr.txt")"
+}
+
 # on NAME COMMAND...: runs an X client on that program's display.
 on() {
   local n=$1
@@ -77,6 +107,25 @@ keep_shares() {
       n = split(names, name, " "); split(c0, from, " "); split(c1, to, " ")
       for (i = 1; i <= n; i++) printf "%s %d %.4f\n", name[i], r, 100 * (to[i] - from[i]) / hz / (b - a)
     }' >>"$results"
+}
+
+# measure ROUND SECONDS: the clock (t0, t1) and every program's clock ticks
+# (c0, c1, from the script's cpu_ticks) at the start and end of SECONDS of
+# the round, which fails where a program ended meanwhile.
+# shellcheck disable=SC2034 # t0, c0, t1 and c1 are the callers'
+measure() {
+  t0=$(date +%s.%N)
+  c0=$(cpu_ticks)
+  sleep "$2"
+  check_running "during round $1"
+  t1=$(date +%s.%N)
+  c1=$(cpu_ticks)
+}
+
+# rounds_span: the report's line of when the rounds ran, and the load before and now.
+rounds_span() {
+  echo "rounds from $first to $(date -u '+%H:%M UTC'); load average $load0 before," \
+    "$(cut -d' ' -f1-3 /proc/loadavg) after"
 }
 
 # begin_rounds: an empty $results for the rounds' shares, and when the rounds

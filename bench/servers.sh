@@ -47,20 +47,9 @@ declare -A screen=(
 declare -A pid dir xvfb display
 
 
-# start_server NAME: an Xvfb of its own for that program; sets xvfb[NAME], display[NAME].
-start_server() {
-  local fifo="$e2e_dir/fifo-$1" d
-  mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 "${screen[$1]}" -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
-  xvfb[$1]=$!
-  read -r -t 20 d <"$fifo" || fail "no Xvfb for ${label[$1]}"
-  rm -f "$fifo"
-  display[$1]=":$d"
-}
-
 start_all() {
   local n
-  for n in "${names[@]}"; do start_server "$n"; done
+  for n in "${names[@]}"; do start_xvfb "$n" "${screen[$n]}"; done
   for n in window full1080 full1440 full2160 window16 full2160_16; do
     launch "$n" "$(fresh_data)" "${silent[@]}" ALLEGRO="$build" SUBWAVE_STATS=1 "$SUBWAVE"
   done
@@ -93,14 +82,12 @@ wait_windows() {
   done
 }
 
-# f5 NAME: F5 to the game on that display, held a few ticks as a finger would.
+# f5 NAME: F5 to the game on that display.
 f5() {
   local w
   w=$(on "$1" xdotool search --class '^subwave$' | head -1)
   on "$1" xdotool windowfocus "$w"
-  on "$1" xdotool keydown F5
-  sleep 0.1
-  on "$1" xdotool keyup F5
+  tap "$1" F5
 }
 
 # steer NAME: holds Up and Down by turns on that game until killed, as a player
@@ -133,19 +120,12 @@ frames() {
 }
 
 stop_all() {
-  local n w end status
+  local n w
   for n in "${games[@]}"; do
     w=$(on "$n" xdotool search --class '^subwave$' | head -1)
     on "$n" xdotool windowfocus "$w" 2>/dev/null
-    on "$n" xdotool keydown Escape
-    sleep 0.1
-    on "$n" xdotool keyup Escape
-    end=$((SECONDS + 10))
-    while kill -0 "${pid[$n]}" 2>/dev/null && [ $SECONDS -lt $end ]; do sleep 0.05; done
-    kill -0 "${pid[$n]}" 2>/dev/null && fail "round $1: ${label[$n]} still running 10 s after Esc"
-    wait "${pid[$n]}"
-    status=$?
-    [ "$status" = 0 ] || fail "round $1: ${label[$n]} exit status $status: $(cat "${dir[$n]}/stderr.txt")"
+    tap "$n" Escape
+    await_quit "$1" "$n"
   done
   kill "${pid[alex4]}"
   wait "${pid[alex4]}" 2>/dev/null
@@ -177,12 +157,7 @@ for round in $(seq "$rounds"); do
   done
   declare -A f0=()
   for n in "${games[@]}"; do f0[$n]=$(frames "$n"); done
-  t0=$(date +%s.%N)
-  c0=$(cpu_ticks)
-  sleep "$seconds"
-  check_running "during round $round"
-  t1=$(date +%s.%N)
-  c1=$(cpu_ticks)
+  measure "$round" "$seconds"
   for n in "${games[@]}"; do
     awk -v n="$n" -v r="$round" -v a="${f0[$n]}" -v b="$(frames "$n")" 'BEGIN {
       split(a, x, " "); split(b, y, " "); printf "%s-fps %d %.4f\n", n, r, (y[1] - x[1]) / (y[2] - x[2])
@@ -208,12 +183,11 @@ for round in $(seq "$rounds"); do
       }
     }' >>"$results"
 done
-load1=$(cut -d' ' -f1-3 /proc/loadavg)
 
 echo "== CPU, program and its own X server apart: ${#names[@]} programs at once, each on an" \
   "Xvfb of its own, $rounds rounds of $seconds s, $settle s after F5" \
   "$([ "$steering" = 1 ] && echo ", every ship kept moving" || echo ", no keys held")"
-echo "rounds from $first to $(date -u '+%H:%M UTC'); load average $load0 before, $load1 after"
+rounds_span
 printf '%-44s %16s %16s %14s\n' "% of one core, median (range)" program "X server" "frames a s"
 for n in "${names[@]}"; do
   fps="-"

@@ -112,21 +112,14 @@ wait_windows() {
 
 # stop_all ROUND: Esc to each window of ours, which must quit with 0; the others are killed.
 stop_all() {
-  local w n end status
+  local w n
   for w in $(xdotool search --class '^subwave$' 2>/dev/null); do
     xdotool windowfocus "$w" 2>/dev/null
     xdotool keydown Escape
     sleep 0.1
     xdotool keyup Escape
   done
-  for n in "${quits_on_esc[@]}"; do
-    end=$((SECONDS + 10))
-    while kill -0 "${pid[$n]}" 2>/dev/null && [ $SECONDS -lt $end ]; do sleep 0.05; done
-    kill -0 "${pid[$n]}" 2>/dev/null && fail "round $1: ${label[$n]} still running 10 s after Esc"
-    wait "${pid[$n]}"
-    status=$?
-    [ "$status" = 0 ] || fail "round $1: ${label[$n]} exit status $status: $(cat "${dir[$n]}/stderr.txt")"
-  done
+  for n in "${quits_on_esc[@]}"; do await_quit "$1" "$n"; done
   for n in alex4 garden; do
     kill -0 "${pid[$n]}" 2>/dev/null || fail "round $1: ${label[$n]} ended by itself"
     kill "${pid[$n]}"
@@ -147,21 +140,15 @@ for round in $(seq "$rounds"); do
   check_running "while settling"
   # What each showed as the stretch began and ended, kept with E2E_KEEP=DIR.
   import -window root "$e2e_dir/round-$round-start.png" 2>/dev/null
-  t0=$(date +%s.%N)
-  c0=$(cpu_ticks)
-  sleep "$seconds"
-  check_running "during round $round"
-  t1=$(date +%s.%N)
-  c1=$(cpu_ticks)
+  measure "$round" "$seconds"
   import -window root "$e2e_dir/round-$round-end.png" 2>/dev/null
   stop_all "$round"
   keep_shares "$round" "$c0" "$c1" "$t0" "$t1"
 done
-load1=$(cut -d' ' -f1-3 /proc/loadavg)
 
 echo "== CPU side by side: ${#names[@]} programs at once on one X server," \
   "$rounds rounds of $seconds s, $settle s after the windows showed"
-echo "rounds from $first to $(date -u '+%H:%M UTC'); load average $load0 before, $load1 after"
+rounds_span
 printf '%-34s %8s   %s\n' "% of one core" median "range over the rounds"
 for n in "${names[@]}"; do
   awk -v n="$n" '$1 == n { print $3 }' "$results" | sort -g |

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The game's CPU share when nobody plays, beside the same game played: each on
 # an Xvfb of its own under openbox, all at once and measured over the same
-# seconds, in rounds: playing, paused by P, minimised, on another desktop, and
+# seconds, in rounds: playing, paused by P, minimised, on another desktop,
 # covered whole by another window (which takes the focus, as a new window
-# does). Whole-process CPU from /proc/PID/stat; silent, as no sound device.
+# does), and covered whole by a window that takes no focus, so that it plays on
+# unseen. Whole-process CPU from /proc/PID/stat; silent, as no sound device.
 # Usage (from the top of the tree): bench/sleep.sh BUILD_DIR [SECONDS] [ROUNDS]
 set -u
 build=$(cd "$1" && pwd)
@@ -15,27 +16,23 @@ unset ALLEGRO
 . "$(dirname "$0")/../tests/e2e/lib.sh"
 . "$(dirname "$0")/lib.sh"
 
-names=(playing paused minimised desktop covered)
+names=(playing paused minimised desktop covered unseen)
 declare -A label=(
   [playing]="playing, no keys held"
   [paused]="paused by P"
   [minimised]="minimised"
   [desktop]="on another desktop"
   [covered]="covered whole by another window"
+  [unseen]="covered whole, the keys its own"
 )
-declare -A pid dir xvfb display wm
+declare -A pid dir xvfb display wm cover
 
 # start_server NAME: an Xvfb of its own with openbox on it; sets xvfb, display, wm.
 start_server() {
-  local fifo="$e2e_dir/fifo-$1" d _
-  mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
-  xvfb[$1]=$!
-  read -r -t 20 d <"$fifo" || fail "no Xvfb for ${label[$1]}"
-  rm -f "$fifo"
-  display[$1]=":$d"
+  local _
+  start_xvfb "$1" 1024x768x24
   mkdir -p "$e2e_dir/wm-$1"
-  HOME="$e2e_dir/wm-$1" DISPLAY=":$d" openbox --sm-disable >"$e2e_dir/wm-$1/log" 2>&1 &
+  HOME="$e2e_dir/wm-$1" DISPLAY="${display[$1]}" openbox --sm-disable >"$e2e_dir/wm-$1/log" 2>&1 &
   wm[$1]=$!
   for _ in $(seq 100); do
     on "$1" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
@@ -50,14 +47,12 @@ window_of() {
   on "$1" xdotool search --class '^subwave$' 2>/dev/null | head -1
 }
 
-# key NAME KEY: a key to the game there, held a few ticks as a finger would.
+# key NAME KEY: a key to the game there.
 key() {
   local w
   w=$(window_of "$1")
   on "$1" xdotool windowactivate --sync "$w" 2>/dev/null || on "$1" xdotool windowfocus "$w"
-  on "$1" xdotool keydown "$2"
-  sleep 0.1
-  on "$1" xdotool keyup "$2"
+  tap "$1" "$2"
 }
 
 # ticks NAME: the ticks run, from the game's last SUBWAVE_STATS line.
@@ -85,14 +80,16 @@ start_all() {
   on minimised xdotool windowminimize "$(window_of minimised)"
   on desktop wmctrl -s 1
   on covered xmessage -geometry 1024x768+0+0 "covering the game" >/dev/null 2>&1 &
-  cover=$!
-  helper_pids="$cover $helper_pids"
+  cover[covered]=$!
+  on unseen cover_screen || fail "no cover for ${label[unseen]}"
+  cover[unseen]=$cover_pid
+  helper_pids="${cover[*]} $helper_pids"
 }
 
 stop_all() {
   local n status
-  kill "$cover" 2>/dev/null
-  wait "$cover" 2>/dev/null
+  kill "${cover[@]}" 2>/dev/null
+  wait "${cover[@]}" 2>/dev/null
   for n in "${names[@]}"; do
     kill -s TERM "${pid[$n]}"
     wait "${pid[$n]}"
@@ -115,16 +112,11 @@ for round in $(seq "$rounds"); do
   check_running "while settling"
   declare -A k0=()
   for n in "${names[@]}"; do k0[$n]=$(ticks "$n"); done
-  t0=$(date +%s.%N)
-  c0=$(cpu_ticks)
-  sleep "$seconds"
-  check_running "during round $round"
-  t1=$(date +%s.%N)
-  c1=$(cpu_ticks)
+  measure "$round" "$seconds"
   # Every state but play must have stood still: no tick run in the stretch.
   for n in "${names[@]}"; do
     ran=$(($(ticks "$n") - k0[$n]))
-    if [ "$n" = playing ]; then
+    if [ "$n" = playing ] || [ "$n" = unseen ]; then
       [ "$ran" -gt $((seconds * 80)) ] || fail "round $round: the played game ran $ran ticks only"
     else
       [ "$ran" = 0 ] || fail "round $round: ${label[$n]}: $ran ticks ran, not paused"
@@ -133,16 +125,15 @@ for round in $(seq "$rounds"); do
   stop_all "$round"
   keep_shares "$round" "$c0" "$c1" "$t0" "$t1"
 done
-load1=$(cut -d' ' -f1-3 /proc/loadavg)
 
 echo "== CPU when nobody plays: ${#names[@]} games at once, each on an Xvfb of its own under" \
   "openbox, $rounds rounds of $seconds s, $settle s after the state was set"
-echo "rounds from $first to $(date -u '+%H:%M UTC'); load average $load0 before, $load1 after"
+rounds_span
 printf '%-36s %8s   %s\n' "% of one core" median "range over the rounds"
 for n in "${names[@]}"; do
   printf '%-36s %6s %%   %s %%\n' "${label[$n]}" "$(median "$n")" "$(range "$n")"
 done
-for n in paused minimised desktop covered; do
+for n in paused minimised desktop covered unseen; do
   echo "${label[$n]}: $(median "$n") % against $(median playing) % playing; target at most 0.5 %:" \
     "$(awk -v a="$(median "$n")" 'BEGIN { print a <= 0.5 ? "met" : "missed" }')"
 done

@@ -70,8 +70,7 @@ int Wrong(const char* before, const char* argument, const char* after = "") {
   return 2;
 }
 
-// The help and the version on standard output, with a failure to write them
-// said as GNU's tools say it.
+// The help and the version on standard output; a failure to write them said as GNU's tools do.
 int Print(const char* text) {
   errno = 0;
   std::fputs(text, stdout);
@@ -120,9 +119,8 @@ int ReadCommandLine(int argc, char** argv, Options& options) {
         return Wrong("option ", given, " requires an argument");
       }
       default: {
-        // getopt_long leaves the option it could not take in optopt: 0 for a
-        // long one it does not know, the code of one given an argument it
-        // does not take, or the letter of a short one it does not know.
+        // optopt: 0 for an unknown long option, the code of one given an argument it does
+        // not take, or an unknown short one's letter.
         if (optopt == 0) return Wrong("unrecognized option ", argv[optind - 1]);
         if (const char* name = LongName(optopt)) {
           char given[32];

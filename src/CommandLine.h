@@ -3,8 +3,7 @@
 #pragma once
 
 struct Options {
-  // --fullscreen starts in full screen, as F5 would leave it; --window (the
-  // default) in the window. The last of the two given wins.
+  // --fullscreen, as F5 would leave it, or --window (the default): the last given wins.
   bool fullscreen = false;
   // --record FILE writes the game to FILE as it is played; --replay FILE
   // plays FILE back in the window, or with --fast through without a screen.
@@ -13,8 +12,6 @@ struct Options {
   bool fast = false;
 };
 
-// Reads the arguments into options. Returns -1 when the game is to start;
-// otherwise the exit status once the help, the version or what was wrong has
-// been printed: 0 for --help and --version, 1 when they could not be written,
-// 2 for a wrong argument.
+// -1 when the game is to start, else the exit status once printed: 0 for --help and
+// --version, 1 when they could not be written, 2 for a wrong argument.
 int ReadCommandLine(int argc, char** argv, Options& options);

@@ -2,8 +2,6 @@
 // player quits, shut down.
 #include <allegro.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -14,27 +12,10 @@
 #include "Desktop.h"
 #include "Game.h"
 #include "Loading.h"
-#include "Loop.h"
+#include "MainLoop.h"
 #include "Music.h"
 #include "Present.h"
 #include "Recording.h"
-#include "Sleep.h"
-
-namespace {
-
-double SecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-void PrintStats(const Game& game, long frames, double seconds) {
-  char own[64];
-  DescribePresentParts(PresentPartsInUse(), own, sizeof own);
-  std::fprintf(
-      stderr, "subwave: %.0f ticks run, %d due, %ld frames in %.3f s; presenting by the game: %s\n",
-      game.gameTime, counter.load(), frames, seconds, own);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   // A quit signal ends the game from the very start, the start-up included;
@@ -61,7 +42,7 @@ int main(int argc, char** argv) {
 
   // The timer counts from here on purpose: the ticks that loading takes are
   // played before the first frame, so the wave is where the clock says it is.
-  auto timerStart = std::chrono::steady_clock::now();
+  MainLoop loop;
   if (install_int_ex(IncrementCounter, BPS_TO_TIMER(ticksPerSecond)) != 0)
     return Refuse("cannot start: the game's clock could not be started");
 
@@ -80,42 +61,14 @@ int main(int argc, char** argv) {
     return Refuse(refusal);
   }
 
-  // SUBWAVE_STATS set: the ticks run and due and the frames drawn since the
-  // timer started, on standard error, when the player quits and, when it is a
-  // number of seconds (0: none), that often while the game runs; for benchmarks.
-  const char* stats = std::getenv("SUBWAVE_STATS");
-  const double every = stats ? std::atof(stats) : 0;
-  double nextStats = every;
-  long passes = 0;
   // The player's controls, read once, as the keyboard names its keys.
   ReadControls();
-  // When the passes began to have nothing to do, or -1.
-  double idleFrom = -1;
-  InstallPauseRequests();
-  Pause pause;
-  BeginPlay();
-  while (!game.quit && !DisplayLost()) {
-    PlayPass(game, pause);
-    // Paused with the picture shown: asleep until something happens, and at
-    // least every two seconds, or by the next report where they are asked for.
-    if (pause.idle && !game.quit && !DisplayLost()) {
-      if (idleFrom < 0) idleFrom = SecondsSince(timerStart);
-      Doze(every > 0 ? std::clamp(nextStats - SecondsSince(timerStart), 0.0, 2.0) : 2.0,
-           SecondsSince(timerStart) - idleFrom);
-    } else {
-      idleFrom = -1;
-    }
-    ++passes;
-    if (every > 0 && SecondsSince(timerStart) >= nextStats) {
-      PrintStats(game, passes, SecondsSince(timerStart));
-      nextStats += every;
-    }
-  }
+  loop.Run(game);
   // The recording's last ticks and its summary, or the replay's verdict.
   const int taped = FinishRecording(game);
   // A signal from here on ends the process at once.
   BeginShutdown();
-  if (stats) PrintStats(game, passes, SecondsSince(timerStart));
+  loop.PrintFinalStats(game);
   const char* lost = DisplayLost();
   // Nobody can see a message box any more once the window is lost.
   if (lost) std::fprintf(stderr, "subwave: %s; the game has stopped\n", lost);

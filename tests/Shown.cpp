@@ -2,19 +2,20 @@
 #include "Shown.h"
 
 #include <allegro.h>
-#include <xalleg.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
+#include "Library.h"
+
 namespace {
 
 // The server's colours for pixel values, from the game's window, whose visual
 // and colour map the full screen shares.
-void LearnColours(Shown& shown) {
+void LearnColours(Display* d, Shown& shown) {
   XWindowAttributes window;
-  XGetWindowAttributes(_xwin.display, _xwin.window, &window);
+  XGetWindowAttributes(d, library::GameWindow(), &window);
   if (window.visual->c_class == TrueColor || window.visual->c_class == DirectColor) {
     shown.masks[0] = window.visual->red_mask;
     shown.masks[1] = window.visual->green_mask;
@@ -24,17 +25,18 @@ void LearnColours(Shown& shown) {
   shown.mapped = true;
   XColor colours[256];
   for (int i = 0; i < 256; ++i) colours[i].pixel = static_cast<unsigned long>(i);
-  XQueryColors(_xwin.display, window.colormap, colours, std::min(256, 1 << window.depth));
+  XQueryColors(d, window.colormap, colours, std::min(256, 1 << window.depth));
   for (int i = 0; i < 256; ++i)
     shown.map[i] = {colours[i].red >> 8, colours[i].green >> 8, colours[i].blue >> 8};
 }
 
 Shown Read(Drawable drawable, int w, int h) {
   Shown shown;
-  XLOCK();
-  XSync(_xwin.display, False);
-  LearnColours(shown);
-  XImage* image = XGetImage(_xwin.display, drawable, 0, 0, w, h, AllPlanes, ZPixmap);
+  library::XLock held;
+  Display* d = library::XDisplay();
+  XSync(d, False);
+  LearnColours(d, shown);
+  XImage* image = XGetImage(d, drawable, 0, 0, w, h, AllPlanes, ZPixmap);
   if (image) {
     shown.w = w;
     shown.h = h;
@@ -52,7 +54,6 @@ Shown Read(Drawable drawable, int w, int h) {
     }
     XDestroyImage(image);
   }
-  XUNLOCK();
   return shown;
 }
 
@@ -116,12 +117,12 @@ int LitOutsideFrame(const Shown& shown, int x, int y, int w, int h) {
   return lit;
 }
 
-Shown ShownInWindow(int w, int h) { return Read(_xwin.window, w, h); }
+Shown ShownInWindow(int w, int h) { return Read(library::GameWindow(), w, h); }
 
 Shown ShownOnScreen() {
   int w, h;
   ScreenSize(&w, &h);
-  return Read(DefaultRootWindow(_xwin.display), w, h);
+  return Read(DefaultRootWindow(library::XDisplay()), w, h);
 }
 
 void ScreenSize(int* w, int* h) {
@@ -129,12 +130,16 @@ void ScreenSize(int* w, int* h) {
   Window root;
   int x, y;
   unsigned gw = 0, gh = 0, border, depth;
-  XLOCK();
-  XGetGeometry(_xwin.display, DefaultRootWindow(_xwin.display), &root, &x, &y, &gw, &gh, &border,
-               &depth);
-  XUNLOCK();
+  {
+    library::XLock held;
+    Display* d = library::XDisplay();
+    XGetGeometry(d, DefaultRootWindow(d), &root, &x, &y, &gw, &gh, &border, &depth);
+  }
   *w = static_cast<int>(gw);
   *h = static_cast<int>(gh);
 }
 
-int ServerDepth() { return DefaultDepth(_xwin.display, _xwin.screen); }
+int ServerDepth() {
+  Display* d = library::XDisplay();
+  return DefaultDepth(d, DefaultScreen(d));
+}

@@ -18,7 +18,10 @@
 #include "Pause.h"
 #include "Present.h"
 #include "Recording.h"
+#include "Sleep.h"
 #include "TempDir.h"
+// After the test framework, whose names Xlib's macros would spoil.
+#include <X11/Xlib.h>
 
 // The C library's own entry points, under the names it exports for wrappers.
 extern "C" {
@@ -317,6 +320,47 @@ TEST_F(AllocTest, PausingAndPausedPassesAllocateNothing) {
   EXPECT_GT(game->gameTime, 700);
   std::printf("music: %s; %d pauses, %d paused passes\n", midi_driver->ascii_name, pauses,
               pausedPasses);
+}
+
+// Passes that nobody sees allocate nothing either: the ticks alone, and the
+// doze after each, the timer standing and handed the dozed time at its end.
+TEST_F(AllocTest, UnseenPassesAndTheirDozesAllocateNothing) {
+  ForgetSites();
+  mainThreadId = static_cast<pid_t>(syscall(SYS_gettid));
+  void* warm[depth];
+  backtrace(warm, depth);
+  InstallPauseRequests();
+  // Covered whole by a window that takes no focus, on a connection of the test's own.
+  Display* d = XOpenDisplay(nullptr);
+  ASSERT_NE(d, nullptr);
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;
+  Window cover = XCreateWindow(d, DefaultRootWindow(d), 0, 0, DisplayWidth(d, DefaultScreen(d)),
+                               DisplayHeight(d, DefaultScreen(d)), 0, CopyFromParent, InputOutput,
+                               CopyFromParent, CWOverrideRedirect, &attributes);
+  XMapRaised(d, cover);
+  XSync(d, False);
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!ReadWindowState().covered && std::chrono::steady_clock::now() < end) rest(10);
+  ASSERT_TRUE(ReadWindowState().covered);
+  Pause pause;
+
+  int unseen = 0;
+  counting = true;
+  for (int pass = 0; pass < 300; ++pass) {
+    counter = 1 + pass % 2;
+    PlayPass(*game, pause);
+    unseen += pause.unseen;
+    DozeUnseen(0.002);
+  }
+  counting = false;
+  XDestroyWindow(d, cover);
+  XCloseDisplay(d);
+
+  EXPECT_EQ(Calls(ours, true) + Calls(ours, false) + unrecorded, 0)
+      << "heap calls in unseen passes (and " << unrecorded << " not traced): " << Report(ours);
+  EXPECT_EQ(unseen, 300);
+  EXPECT_GE(game->gameTime, 450);
 }
 
 // Recording a game and replaying it allocate nothing either: the writer's

@@ -7,10 +7,12 @@
 
 #include <allegro.h>
 #include <gtest/gtest.h>
-#include <xalleg.h>
+#include <sys/shm.h>
 
 #include <string>
 
+#include "Library.h"
+#include "OnServer.h"
 #include "System.h"
 
 namespace {
@@ -18,21 +20,21 @@ namespace {
 // The screen image's segment is in the system only while attached.
 void ExpectSegmentMarked(const char* when) {
   SCOPED_TRACE(when);
-  if (!_xwin.use_shm) GTEST_SKIP() << "the X server offers no MIT-SHM";
+  XShmSegmentInfo* segment = library::SharedSegment();
+  if (!segment) GTEST_SKIP() << "the X server offers no MIT-SHM";
   shmid_ds status{};
-  ASSERT_EQ(shmctl(_xwin.shminfo.shmid, IPC_STAT, &status), 0);
+  ASSERT_EQ(shmctl(segment->shmid, IPC_STAT, &status), 0);
   EXPECT_TRUE(status.shm_perm.mode & SHM_DEST);
 }
 
 // Sends X a request that fails with error, about resource id.
 void FailRequest(XID id, bool drawable) {
-  XLOCK();
-  if (drawable)
-    XClearArea(_xwin.display, id, 0, 0, 1, 1, False);
-  else
-    XFreePixmap(_xwin.display, id);
-  XSync(_xwin.display, False);
-  XUNLOCK();
+  OnServer([&](Display* d) {
+    if (drawable)
+      XClearArea(d, id, 0, 0, 1, 1, False);
+    else
+      XFreePixmap(d, id);
+  });
 }
 
 TEST(Desktop, EndingsLeaveNothingAndOnlyTheGamesWindowIsLost) {
@@ -48,7 +50,7 @@ TEST(Desktop, EndingsLeaveNothingAndOnlyTheGamesWindowIsLost) {
 
   // Ids of the game's own connection that name nothing: BadPixmap, and a
   // BadDrawable that is not about the game's window.
-  const XID nothing = _xwin.window + 0x777;
+  const XID nothing = library::GameWindow() + 0x777;
   testing::internal::CaptureStderr();
   FailRequest(nothing, false);
   FailRequest(nothing, true);
@@ -57,10 +59,12 @@ TEST(Desktop, EndingsLeaveNothingAndOnlyTheGamesWindowIsLost) {
   EXPECT_EQ(said, "subwave: the X server refused a request (error 4, request 54.0); playing on\n");
 
   // The game's own window destroyed, then drawn on.
-  XLOCK();
-  Window window = _xwin.window;
-  XDestroyWindow(_xwin.display, window);
-  XUNLOCK();
+  Window window;
+  {
+    library::XLock held;
+    window = library::GameWindow();
+    XDestroyWindow(library::XDisplay(), window);
+  }
   FailRequest(window, true);
   ASSERT_NE(DisplayLost(), nullptr);
   EXPECT_STREQ(DisplayLost(), "the game's window was closed under it");

@@ -8,8 +8,11 @@
 #include "Present.h"
 #include "Render.h"
 #include "Shown.h"
-#include <xalleg.h>
+// Then Xlib, through the library's insides.
+#include "Library.h"
+#include "OnServer.h"
 
+// Xlib's extensions, once Library.h has brought in Xlib.
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/Xrender.h>
 
@@ -23,14 +26,13 @@ const struct {
   const char* name;
   void (*lose)(Display*, const ServerResources&);
 } losses[] = {
-    {"the frame's picture", [](Display* d, const ServerResources& r) {
-       XRenderFreePicture(d, r.picture);
-     }},
-    {"the window's picture", [](Display* d, const ServerResources& r) {
-       XRenderFreePicture(d, r.windowPicture);
-     }},
+    {"the frame's picture",
+     [](Display* d, const ServerResources& r) { XRenderFreePicture(d, r.picture); }},
+    {"the window's picture",
+     [](Display* d, const ServerResources& r) { XRenderFreePicture(d, r.windowPicture); }},
     {"the frame's pixmap", [](Display* d, const ServerResources& r) { XFreePixmap(d, r.pixmap); }},
-    {"the shared segment", [](Display* d, const ServerResources& r) {
+    {"the shared segment",
+     [](Display* d, const ServerResources& r) {
        XShmSegmentInfo info{};
        info.shmseg = r.segment;
        if (r.segment) XShmDetach(d, &info);
@@ -62,9 +64,7 @@ class HandOnTest : public GameTest {
   void Frame() {
     Ticks(20);
     DrawFrame(*game);
-    XLOCK();
-    XSync(_xwin.display, False);
-    XUNLOCK();
+    AwaitServer();
   }
 };
 
@@ -81,7 +81,8 @@ TEST_F(HandOnTest, TheNextFrameShowsWhenTheServerLosesWhatItsWayHolds) {
       ServerResources held = ServerResourceIds();
       // Where the server does not take the frames this way, or shares no
       // memory, there is nothing of it to lose.
-      if (!(PresentPartsInUse() & presentServer) || (!held.segment && loss.lose == losses[3].lose)) {
+      if (!(PresentPartsInUse() & presentServer) ||
+          (!held.segment && loss.lose == losses[3].lose)) {
         PressF5();
         continue;
       }
@@ -114,7 +115,7 @@ TEST_F(HandOnTest, TheNextFrameShowsWhenTheServerLosesWhatItsWayHolds) {
 // The library's own image segment lost: whichever way puts frames through
 // it, the next frame shows, in the window and in full screen.
 TEST_F(HandOnTest, TheNextFrameShowsWhenTheServerLosesTheLibrarysSegment) {
-  if (!_xwin.use_shm) GTEST_SKIP() << "the library's image is not shared here";
+  if (!library::SharedSegment()) GTEST_SKIP() << "the library's image is not shared here";
   Display* other = XOpenDisplay(nullptr);
   ASSERT_NE(other, nullptr);
   const struct {
@@ -134,7 +135,7 @@ TEST_F(HandOnTest, TheNextFrameShowsWhenTheServerLosesTheLibrarysSegment) {
     Frame();
     testing::internal::CaptureStderr();
     XShmSegmentInfo info{};
-    info.shmseg = _xwin.shminfo.shmseg;
+    info.shmseg = library::SharedSegment()->shmseg;
     XShmDetach(other, &info);
     XSync(other, False);
     Frame();

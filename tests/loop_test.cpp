@@ -9,7 +9,8 @@
 #include "Present.h"
 #include "Shown.h"
 // After the test framework, whose names Xlib's macros would spoil.
-#include <xalleg.h>
+#include "Library.h"
+#include "OnServer.h"
 
 namespace {
 
@@ -54,17 +55,15 @@ TEST_F(LoopTest, F4QuitsLikeEsc) {
 // The title bar's close button, as a window manager presses it: the quit
 // step reads it like Esc, the rest of the batch and one frame still run.
 TEST_F(LoopTest, TheCloseButtonQuitsLikeEsc) {
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = _xwin.wm_window;
-  event.xclient.message_type = XInternAtom(_xwin.display, "WM_PROTOCOLS", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] =
-      static_cast<long>(XInternAtom(_xwin.display, "WM_DELETE_WINDOW", False));
-  XLOCK();
-  XSendEvent(_xwin.display, _xwin.wm_window, False, NoEventMask, &event);
-  XFlush(_xwin.display);
-  XUNLOCK();
+  OnServer([](Display* d) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = library::Windows().managed;
+    event.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    XSendEvent(d, event.xclient.window, False, NoEventMask, &event);
+  });
   // The library's input thread reads it within 10 ms.
   for (int waited = 0; !QuitRequested() && waited < 1000; ++waited) rest(1);
   ASSERT_TRUE(QuitRequested());

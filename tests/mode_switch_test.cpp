@@ -4,13 +4,13 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <xalleg.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
+#include "Library.h"
 #include "ModeSwitch.h"
 #include "System.h"
 #include "TempDir.h"
@@ -40,14 +40,11 @@ class XLockHeld {
   XLockHeld() {
     std::unique_lock<std::mutex> l(m);
     holder = std::thread([this] {
-      XLOCK();
-      {
-        std::unique_lock<std::mutex> l(m);
-        held = true;
-        changed.notify_all();
-        changed.wait(l, [this] { return released; });
-      }
-      XUNLOCK();
+      library::XLock x;
+      std::unique_lock<std::mutex> l(m);
+      held = true;
+      changed.notify_all();
+      changed.wait(l, [this] { return released; });
     });
     changed.wait(l, [this] { return held; });
   }

@@ -12,7 +12,10 @@
 #include "Present.h"
 #include "Shown.h"
 // After the test framework, whose names Xlib's macros would spoil.
-#include <xalleg.h>
+#include <X11/Xatom.h>
+
+#include "Library.h"
+#include "OnServer.h"
 
 namespace {
 
@@ -86,7 +89,7 @@ TEST_F(PauseTest, PPausesAndGoesOnOncePerPressDroppingTheCounts) {
 void KeyEvent(int k) { keyboard_lowlevel_callback(k); }
 void KeyUpEvent(int k) { keyboard_lowlevel_callback(k | 0x80); }
 void PauseKeyEvent(bool pressed) {
-  _xwin_keyboard_callback(pressed, XKeysymToKeycode(_xwin.display, XK_Pause));
+  library::KeyEventHandler()(pressed, XKeysymToKeycode(library::XDisplay(), XK_Pause));
 }
 
 TEST_F(PauseTest, EachPressOfPOrPauseTogglesOnceHoweverShortOrLong) {
@@ -99,7 +102,7 @@ TEST_F(PauseTest, EachPressOfPOrPauseTogglesOnceHoweverShortOrLong) {
       {"Pause", [] { PauseKeyEvent(true); }, [] { PauseKeyEvent(false); }},
   };
   ASSERT_NE(keyboard_lowlevel_callback, nullptr);
-  ASSERT_NE(_xwin_keyboard_callback, nullptr);
+  ASSERT_NE(library::KeyEventHandler(), nullptr);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // Down and up between two passes.
@@ -227,18 +230,13 @@ class FocusTest : public PauseTest {
  protected:
   void SetUp() override {
     PauseTest::SetUp();
-    XLOCK();
-    Display* d = _xwin.display;
-    other = XCreateSimpleWindow(d, DefaultRootWindow(d), 600, 400, 100, 100, 0, 0, 0);
-    XMapWindow(d, other);
-    XSync(d, False);
-    XUNLOCK();
+    OnServer([this](Display* d) {
+      other = XCreateSimpleWindow(d, DefaultRootWindow(d), 600, 400, 100, 100, 0, 0, 0);
+      XMapWindow(d, other);
+    });
   }
   void TearDown() override {
-    XLOCK();
-    XDestroyWindow(_xwin.display, other);
-    XSync(_xwin.display, False);
-    XUNLOCK();
+    OnServer([this](Display* d) { XDestroyWindow(d, other); });
     PauseTest::TearDown();
   }
 
@@ -246,7 +244,7 @@ class FocusTest : public PauseTest {
   // and waits until the library has seen the window's FocusOut, which lets
   // go of every key it holds.
   void MoveFocus(void (*act)(Window other)) {
-    SetFocus(_xwin.wm_window);
+    SetFocus(library::Windows().managed);
     Pass(0);
     Hold(KEY_Z);
     act(other);
@@ -263,10 +261,7 @@ class FocusTest : public PauseTest {
   }
 
   static void SetFocus(Window w) {
-    XLOCK();
-    XSetInputFocus(_xwin.display, w, RevertToParent, CurrentTime);
-    XSync(_xwin.display, False);
-    XUNLOCK();
+    OnServer([w](Display* d) { XSetInputFocus(d, w, RevertToParent, CurrentTime); });
   }
 
   Window other = None;
@@ -275,7 +270,7 @@ class FocusTest : public PauseTest {
 TEST_F(FocusTest, FocusToAnotherWindowPausesAndComingBackDoesNotGoOn) {
   MoveFocus([](Window w) { SetFocus(w); });
   EXPECT_TRUE(pause.on);
-  SetFocus(_xwin.wm_window);
+  SetFocus(library::Windows().managed);
   for (int i = 0; i < 5; ++i) Pass(2);
   EXPECT_TRUE(pause.on) << "the game went on by itself";
   EXPECT_EQ(game->gameTime, 0);
@@ -291,27 +286,60 @@ TEST_F(FocusTest, FocusOutsThatLeaveTheKeysWithTheGameDoNotPause) {
   } cases[] = {
       {"the focus following the pointer", [](Window) { SetFocus(PointerRoot); }},
       {"the root window taking the focus, as after full screen",
-       [](Window) { SetFocus(DefaultRootWindow(_xwin.display)); }},
-      {"the focus moving into the game's inner window", [](Window) { SetFocus(_xwin.window); }},
+       [](Window) { SetFocus(DefaultRootWindow(library::XDisplay())); }},
+      {"the focus moving into the game's inner window",
+       [](Window) { SetFocus(library::GameWindow()); }},
       {"a grab of the keyboard, as a window manager's Alt+Tab",
        [](Window) {
-         XLOCK();
-         XGrabKeyboard(_xwin.display, DefaultRootWindow(_xwin.display), False, GrabModeAsync,
-                       GrabModeAsync, CurrentTime);
-         XSync(_xwin.display, False);
-         XUNLOCK();
+         OnServer([](Display* d) {
+           XGrabKeyboard(d, DefaultRootWindow(d), False, GrabModeAsync, GrabModeAsync, CurrentTime);
+         });
        }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MoveFocus(c.act);
     EXPECT_FALSE(pause.on);
-    XLOCK();
-    XUngrabKeyboard(_xwin.display, CurrentTime);
-    XSync(_xwin.display, False);
-    XUNLOCK();
+    OnServer([](Display* d) { XUngrabKeyboard(d, CurrentTime); });
     if (pause.on) Press(KEY_P);
   }
+}
+
+// The focus on no window: a window manager's doing when it shows another
+// workspace (sway), so the game pauses; with no manager, a moment of F5's
+// mapping the window again, so it plays on. A manager is one that the root's
+// _NET_SUPPORTING_WM_CHECK names by a window that exists.
+TEST_F(FocusTest, FocusOnNoWindowPausesWhereAWindowManagerRuns) {
+  Window gone = None;
+  Atom property = None;
+  OnServer([&](Display* d) {
+    gone = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+    XDestroyWindow(d, gone);
+    property = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+  });
+  struct Case {
+    const char* name;
+    Window check;  // None: no property at all
+    bool pauses;
+  } cases[] = {
+      {"no window manager", None, false},
+      {"a window manager's check window", other, true},
+      {"the check window of a manager that has ended", gone, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OnServer([&](Display* d) {
+      if (c.check != None)
+        XChangeProperty(d, DefaultRootWindow(d), property, XA_WINDOW, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&c.check), 1);
+      else
+        XDeleteProperty(d, DefaultRootWindow(d), property);
+    });
+    MoveFocus([](Window) { SetFocus(None); });
+    EXPECT_EQ(pause.on, c.pauses);
+    if (pause.on) Press(KEY_P);
+  }
+  OnServer([property](Display* d) { XDeleteProperty(d, DefaultRootWindow(d), property); });
 }
 
 // Paused by Pause, then the focus gone while it is held: the library lets go
@@ -323,7 +351,7 @@ TEST_F(FocusTest, PauseLetGoOfInAnotherWindowStillGoesOnAtTheNextPress) {
   KeyEvent(KEY_PAUSE);
   Pass(0);
   ASSERT_TRUE(pause.on);
-  MoveFocus([](Window) { SetFocus(DefaultRootWindow(_xwin.display)); });
+  MoveFocus([](Window) { SetFocus(DefaultRootWindow(library::XDisplay())); });
   EXPECT_EQ(key[KEY_PAUSE], 0);
   EXPECT_TRUE(pause.on) << "the library's letting go of Pause went on with the game";
   PauseKeyEvent(true);

@@ -21,9 +21,10 @@
 #include "Render.h"
 #include "Shown.h"
 // After the test framework, whose names Xlib's macros would spoil.
-#include <xalleg.h>
+#include "Library.h"
+#include "OnServer.h"
 
-// Xlib's extensions, once xalleg.h has brought in Xlib.
+// Xlib's extensions, once Library.h has brought in Xlib.
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/Xrender.h>
 
@@ -84,7 +85,7 @@ class PresentTest : public GameTest {
   // Whether this server has RENDER, which the frames' way through it needs.
   static bool ServerCanPresent() {
     int event, error;
-    return XRenderQueryExtension(_xwin.display, &event, &error);
+    return XRenderQueryExtension(library::XDisplay(), &event, &error);
   }
 
   // The server takes the frames wherever it has RENDER: the game's own pixels
@@ -94,12 +95,12 @@ class PresentTest : public GameTest {
     unsigned own = PresentPartsInUse();
     bool server = (own & presentServer) != 0;
     bool scaled = FramePlacement().scale > 1;
-    bool wide = _xwin.ximage && _xwin.ximage->bits_per_pixel == 32;
+    bool wide = library::DescribeScreenImage().imageBits == 32;
     bool expected = ServerCanPresent() &&
                     (ServerDepth() == 16 || (scaled && wide && (own & presentConversion)));
     EXPECT_EQ(server, expected);
     if (server) {
-      EXPECT_EQ(ServerSharesMemory(), bool(XShmQueryExtension(_xwin.display)));
+      EXPECT_EQ(ServerSharesMemory(), bool(XShmQueryExtension(library::XDisplay())));
     }
     EXPECT_EQ(DisplayLost(), nullptr);
   }
@@ -182,12 +183,11 @@ class PresentTest : public GameTest {
   // would, and waits for the library's input thread to answer the Expose
   // (within its 10 ms beat): how many pixels `differing` counts by then.
   static int DifferingAfterExpose(const std::function<int()>& differing) {
-    XLOCK();
-    XUnmapWindow(_xwin.display, _xwin.window);
-    XSync(_xwin.display, False);
-    XMapWindow(_xwin.display, _xwin.window);
-    XSync(_xwin.display, False);
-    XUNLOCK();
+    OnServer([](Display* d) {
+      XUnmapWindow(d, library::GameWindow());
+      XSync(d, False);
+      XMapWindow(d, library::GameWindow());
+    });
     int left = -1;
     for (int wait = 0; wait < 100 && left != 0; ++wait) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -315,7 +315,7 @@ class FullScreenTest : public PresentTest {
       RunPass(*game);
       if (way.leftToLibrary == 0) ExpectServerPresentingWhereItCan();
       XWindowAttributes window;
-      XGetWindowAttributes(_xwin.display, _xwin.window, &window);
+      XGetWindowAttributes(library::XDisplay(), library::GameWindow(), &window);
       EXPECT_EQ(window.width, 480);
       EXPECT_EQ(window.height, 360);
       shown = ShownInWindow(480, 360);
@@ -393,10 +393,8 @@ TEST_F(FullScreenTest, FollowsTheScreenMadeSmallerInPlay) {
 // a difference.
 TEST_F(PresentTest, AWindowWhereTheLibraryDoesNotHaveItLeavesPresentingToTheLibrary) {
   const DepthCase& server = ThisServer();
-  XLOCK();
-  XReparentWindow(_xwin.display, _xwin.window, DefaultRootWindow(_xwin.display), 0, 0);
-  XSync(_xwin.display, False);
-  XUNLOCK();
+  OnServer(
+      [](Display* d) { XReparentWindow(d, library::GameWindow(), DefaultRootWindow(d), 0, 0); });
   Present(0);
   unsigned own = PresentPartsInUse();
   EXPECT_FALSE(own & presentRetrace);
@@ -411,10 +409,9 @@ TEST_F(PresentTest, AWindowWhereTheLibraryDoesNotHaveItLeavesPresentingToTheLibr
     EXPECT_EQ(DifferingFromFrame(shown, game->buffer, 0, 0, 1, server.tolerance), 0);
   }
 
-  XLOCK();
-  XReparentWindow(_xwin.display, _xwin.window, _xwin.wm_window, 0, 0);
-  XSync(_xwin.display, False);
-  XUNLOCK();
+  OnServer([](Display* d) {
+    XReparentWindow(d, library::GameWindow(), library::Windows().managed, 0, 0);
+  });
   Present(0);
   EXPECT_TRUE(PresentPartsInUse() & presentRetrace);
 }
@@ -427,24 +424,23 @@ TEST_F(PresentTest, AWindowWhereTheLibraryDoesNotHaveItLeavesPresentingToTheLibr
 TEST_F(PresentTest, AFrameWaitsForTheServerToHaveReadTheLastOneBeforeWritingTheImage) {
   const char* server = std::getenv("XVFB_PID");
   ASSERT_NE(server, nullptr) << "run under tests/xvfb-run.sh";
-  if (!_xwin.use_shm) GTEST_SKIP() << "the image is not shared here";
+  if (!library::SharedSegment()) GTEST_SKIP() << "the image is not shared here";
   // The library's image, written by the library's copy or the game's own.
   Present(presentServer);
   ASSERT_TRUE(PresentPartsInUse() & presentRetrace);
   // The input thread's own round trips would wait on the stopped server too.
-  _unix_bg_man->disable_interrupts();
+  library::InstalledBackgroundThread().disable();
   clear_to_color(game->buffer, makecol(255, 0, 0));
   PresentFrame(game->buffer);
-  XLOCK();
-  XSync(_xwin.display, False);
-  XUNLOCK();
+  AwaitServer();
 
   pid_t xvfb = std::atoi(server);
   kill(xvfb, SIGSTOP);
   clear_to_color(game->buffer, makecol(0, 255, 0));
   PresentFrame(game->buffer);
-  std::size_t bytes = static_cast<std::size_t>(_xwin.ximage->bytes_per_line) * _xwin.ximage->height;
-  std::vector<char> first(_xwin.ximage->data, _xwin.ximage->data + bytes);
+  const XImage* image = library::LibraryImage();
+  std::size_t bytes = static_cast<std::size_t>(image->bytes_per_line) * image->height;
+  std::vector<char> first(image->data, image->data + bytes);
   std::atomic<bool> written{false};
   std::thread next([&] {
     clear_to_color(game->buffer, makecol(0, 0, 255));
@@ -453,13 +449,13 @@ TEST_F(PresentTest, AFrameWaitsForTheServerToHaveReadTheLastOneBeforeWritingTheI
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   bool waited = !written;
-  bool untouched = std::memcmp(first.data(), _xwin.ximage->data, bytes) == 0;
+  bool untouched = std::memcmp(first.data(), image->data, bytes) == 0;
   kill(xvfb, SIGCONT);
   next.join();
-  _unix_bg_man->enable_interrupts();
+  library::InstalledBackgroundThread().enable();
   EXPECT_TRUE(waited) << "the next frame went on while the server was stopped";
   EXPECT_TRUE(untouched) << "the image was written before the server read the last frame";
-  EXPECT_NE(std::memcmp(first.data(), _xwin.ximage->data, bytes), 0) << "the next frame never came";
+  EXPECT_NE(std::memcmp(first.data(), image->data, bytes), 0) << "the next frame never came";
 }
 
 // A window hidden and shown again, as another window passing over it would,

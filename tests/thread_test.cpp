@@ -3,8 +3,6 @@
 // a start that fails, functions that end the thread or change its table from
 // inside a beat, and every signal blocked on the game's threads from the start.
 #include <allegro.h>
-#include <allegro/internal/aintern.h>
-#include <allegro/platform/aintunix.h>
 #include <dirent.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -25,6 +23,7 @@
 #include <string>
 #include <thread>
 
+#include "Library.h"
 #include "Present.h"
 #include "Threads.h"
 
@@ -61,6 +60,9 @@ extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attribute
 
 namespace {
 
+// The library's table of the thread, as the library calls through it.
+library::BackgroundThread Table() { return library::InstalledBackgroundThread(); }
+
 class ThreadTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { TakeOverBackgroundThread(); }
@@ -77,8 +79,6 @@ class ThreadTest : public ::testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return step.load() >= wanted;
   }
-
-  static bg_manager& manager() { return _bg_man_pthreads; }
 };
 
 // From here on this process can make no thread: the kernel refuses clone as
@@ -109,16 +109,16 @@ void* Sleep(void*) {
 // library's timer's, say) takes its place and its id; a failed start then
 // must not join that one. In a child process, which a hang ends after 5 s.
 TEST_F(ThreadTest, AStartThatFailedLeavesNoThreadToJoin) {
-  ASSERT_EQ(manager().init(), 0);
-  manager().exit();
+  ASSERT_EQ(Table().init(), 0);
+  Table().exit();
   EXPECT_EXIT(
       {
         alarm(5);
         pthread_t other;
         if (pthread_create(&other, nullptr, Sleep, nullptr) != 0) _exit(4);
         RefuseNewThreads();
-        if (manager().init() == 0) _exit(2);
-        manager().exit();
+        if (Table().init() == 0) _exit(2);
+        Table().exit();
         _exit(0);
       },
       ::testing::ExitedWithCode(0), "");
@@ -127,42 +127,42 @@ TEST_F(ThreadTest, AStartThatFailedLeavesNoThreadToJoin) {
 std::atomic<int> endingStep{0};
 void EndTheThread(int) {
   if (endingStep.exchange(1) != 0) return;
-  _bg_man_pthreads.exit();
+  Table().exit();
   endingStep = 2;
 }
 
 TEST_F(ThreadTest, AFunctionThatEndsTheThreadDoesNotWaitForItself) {
-  ASSERT_EQ(manager().init(), 0);
-  ASSERT_EQ(manager().register_func(EndTheThread), 0);
+  ASSERT_EQ(Table().init(), 0);
+  ASSERT_EQ(Table().registerFunction(EndTheThread), 0);
   EXPECT_TRUE(Reached(endingStep, 2)) << "the thread hung in its own exit";
   // Ended already: the library's own exit after it finds nothing to stop.
-  manager().exit();
+  Table().exit();
 }
 
 std::atomic<int> leavingStep{0};
 void LeaveTheTable(int) {
   if (leavingStep.exchange(1) != 0) return;
-  _bg_man_pthreads.unregister_func(LeaveTheTable);
+  Table().unregisterFunction(LeaveTheTable);
   leavingStep = 2;
 }
 std::atomic<int> beats{0};
 void Count(int) { ++beats; }
 
 TEST_F(ThreadTest, AFunctionCanTakeItselfOutOfTheTableAndTheOthersGoOn) {
-  ASSERT_EQ(manager().init(), 0);
-  ASSERT_EQ(manager().register_func(LeaveTheTable), 0);
-  ASSERT_EQ(manager().register_func(Count), 0);
+  ASSERT_EQ(Table().init(), 0);
+  ASSERT_EQ(Table().registerFunction(LeaveTheTable), 0);
+  ASSERT_EQ(Table().registerFunction(Count), 0);
   EXPECT_TRUE(Reached(leavingStep, 2)) << "the thread hung taking the function out";
   int before = beats.load();
   EXPECT_TRUE(Reached(beats, before + 3)) << "the other functions stopped";
   // Once disabled, nothing runs until enabled again.
-  manager().disable_interrupts();
+  Table().disable();
   int held = beats.load();
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(beats.load(), held);
-  manager().enable_interrupts();
+  Table().enable();
   EXPECT_TRUE(Reached(beats, held + 1));
-  manager().exit();
+  Table().exit();
 }
 
 // Every signal but those none can block: blocked in `mask`; `what` names it.
@@ -198,8 +198,8 @@ TEST_F(ThreadTest, TheBackgroundThreadBlocksEverySignalFromItsStart) {
   sigemptyset(&none);
   pthread_sigmask(SIG_SETMASK, &none, &before);
   entered = false;
-  ASSERT_EQ(manager().init(), 0);
-  manager().exit();
+  ASSERT_EQ(Table().init(), 0);
+  Table().exit();
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
   ASSERT_TRUE(entered);
   ExpectEverySignalBlocked(entryMask, "on the background thread");

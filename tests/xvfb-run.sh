@@ -19,6 +19,12 @@ xvfb=""
 stop_server() {
   if [ -n "$xvfb" ]; then
     kill "$xvfb" 2>/dev/null
+    # A server that has not gone 5 s after SIGTERM would hold the test's end.
+    for _ in $(seq 50); do
+      kill -0 "$xvfb" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -KILL "$xvfb" 2>/dev/null
     wait "$xvfb" 2>/dev/null
   fi
   rm -rf "$fifo_dir" ${own_home:+"$own_home"}

@@ -140,10 +140,8 @@ std::string CheckFile(const char* path) {
 }
 
 // ---- BMP ----------------------------------------------------------------
-// Allegro reads the 14-byte file header and a 40-byte BITMAPINFOHEADER, then
-// takes every byte up to the pixel data offset as palette, then reads the rows
-// bottom to top, each padded to four bytes. It refuses top-down pictures and
-// V4/V5 headers itself, and misreads RLE and bit-field pictures.
+// Allegro takes every byte up to the pixel offset as palette, refuses top-down pictures and
+// V4/V5 headers itself, and misreads RLE and bit-field ones.
 
 std::string CheckBitmap(const Byte* data, std::size_t size) {
   if (!MatchesStart(data, size, "BM")) return "not a BMP picture (no \"BM\" signature)";
@@ -210,9 +208,8 @@ std::string CheckBitmap(const Byte* data, std::size_t size) {
 }
 
 // ---- WAV ----------------------------------------------------------------
-// Allegro walks the chunks from byte 12 to the end of the file, whatever the
-// RIFF size says, without the pad byte after an odd-sized chunk; it reads the
-// first 16 bytes of "fmt " and makes one sample of every "data" chunk.
+// Allegro walks the chunks to the end of the file, whatever the RIFF size says, without
+// odd chunks' pad bytes; it makes one sample of every "data" chunk.
 
 std::string CheckSample(const Byte* data, std::size_t size) {
   if (!MatchesStart(data, size, "RIFF") || (size > 8 && !MatchesStart(data + 8, size - 8, "WAVE")))
@@ -285,9 +282,7 @@ std::string CheckSample(const Byte* data, std::size_t size) {
 }
 
 // ---- MIDI ---------------------------------------------------------------
-// Allegro reads the 14-byte header and then exactly as many "MTrk" chunks as
-// it announces, back to back. Its player and its patch scan then step through
-// each track's events trusting every length and data byte in them.
+// Allegro's player and patch scan trust every length and data byte of the announced tracks.
 
 // A variable-length quantity as Allegro's parse_var_len reads it; false when
 // it runs off the track or is longer than the four bytes a file may use.
@@ -302,10 +297,8 @@ bool ReadVarLen(const Byte* track, std::uint64_t length, std::uint64_t& pos, std
   return false;
 }
 
-// Allegro's load_patches starts each track by reading its first byte as an
-// event, not a delay: with a first delay of 128 ticks or more it goes astray.
-// This follows it byte for byte and says whether it stays inside the track and
-// only marks patches and drums 0 to 127.
+// Allegro's load_patches reads a track's first byte as an event, not a delay, and goes
+// astray after a long first delay: followed byte for byte, it must stay in patches 0-127.
 bool FollowPatchScan(const Byte* track, std::uint64_t length) {
   std::uint64_t p = 0;
   Byte runningStatus = 0;

@@ -1,6 +1,5 @@
-// Checks of the asset files before Allegro's loaders read them: Allegro 4's
-// loaders trust their input, and a damaged file must stop the game in order.
-// The game loads each file's checked bytes themselves, read once.
+// Checks of the asset files before Allegro's loaders, which trust their input, read them;
+// the checked bytes are the ones loaded.
 #pragma once
 
 #include <cstddef>
@@ -10,33 +9,24 @@ struct BITMAP;
 struct SAMPLE;
 struct MIDI;
 
-// Each returns an empty string when the file at path can be loaded safely, and
-// otherwise what is wrong with it, in words a player can act on
-// ("cut off: 1,204 of 1,626,422 bytes"). The path is not part of the text.
+// Empty when the file can be loaded safely, else what is wrong in words a player can act on
+// ("cut off: 1,204 of 1,626,422 bytes"), without the path.
 std::string CheckBitmapFile(const char* path);
 std::string CheckSampleFile(const char* path);
 std::string CheckMidiFile(const char* path);
 
-// The same checks on a file's contents already in memory, for callers that
-// hold the bytes (the fuzz targets); size is the whole file's length.
+// The same checks on a whole file's contents in memory (the fuzz targets).
 std::string CheckBitmapBytes(const unsigned char* data, std::size_t size);
 std::string CheckSampleBytes(const unsigned char* data, std::size_t size);
 std::string CheckMidiBytes(const unsigned char* data, std::size_t size);
 
-// Each reads the file at path once, checks its bytes and hands those very
-// bytes to the library's loader from memory, so that a file changed in
-// between cannot escape the checks; the memory is freed before it returns.
-// An empty string when *into holds the loaded picture, sound or tune, and
-// otherwise what is wrong, as the checks say it; a file that cannot be opened
-// gives the system's reason ("cannot be opened: Permission denied", or, where
-// the system is short of descriptors or memory, "the system would not open
-// it: Too many open files").
+// Loads the very bytes checked, read once, so that a file changed meanwhile cannot escape;
+// empty when *into holds it, else what is wrong or the system's reason.
 std::string LoadBitmapFile(const char* path, BITMAP** into);
 std::string LoadSampleFile(const char* path, SAMPLE** into);
 std::string LoadMidiFile(const char* path, MIDI** into);
 
-// The same check and load of a file's contents already in memory: the path
-// the fuzz targets run.
+// The same check and load of a file's contents in memory (the fuzz targets).
 std::string LoadBitmapBytes(const unsigned char* data, std::size_t size, BITMAP** into);
 std::string LoadSampleBytes(const unsigned char* data, std::size_t size, SAMPLE** into);
 std::string LoadMidiBytes(const unsigned char* data, std::size_t size, MIDI** into);

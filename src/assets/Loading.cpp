@@ -1,6 +1,5 @@
-// Start-up and shutdown of the game state: the back buffer, the six asset
-// files with the messages that name what is wrong with one, the ships, the
-// tune started.
+// Start-up and shutdown of the game state: the back buffer, the six asset files (with what
+// is wrong with one), the ships, the tune.
 #include "Loading.h"
 
 #include <allegro.h>
@@ -20,10 +19,8 @@ std::string WorkingDirectory() {
   return getcwd(dir, sizeof dir) ? dir : ".";
 }
 
-// The message for an asset that cannot be used: the file, where it was looked
-// for, what is wrong with it, and what to do about it. A file the system
-// would not open or read ("the system would not open it: Too many open
-// files") is not a damaged one: the system's reason is all there is to say.
+// Where the file was looked for, what is wrong and what to do; a file the system would not
+// open is not a damaged one, so its reason stands alone.
 std::string AssetFailure(const char* file, const std::string& reason) {
   const char* remedy = reason == "missing"
                            ? "; run the game from the folder that holds its files, as the "
@@ -109,4 +106,3 @@ void ShutDown(Game& game) {
   game.music = nullptr;
   game.shotSound = game.explosionSound = nullptr;
 }
-

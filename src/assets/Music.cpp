@@ -77,11 +77,8 @@ bool ReadOwnFile(const std::string& path, std::string& text) {
   return own;
 }
 
-// Through a new file of a name nobody could have guessed, made by this call
-// alone (no link planted there is followed), then renamed over the old one
-// (which replaces a link there rather than writing through it); a game
-// starting at the same moment reads the old index or the new one, never half
-// of one.
+// A fresh unguessable file renamed over the old one: no planted link is followed, and a
+// game starting meanwhile reads the old index or the new, never half of one.
 bool WriteIfChanged(const std::string& path, const std::string& text) {
   std::string old;
   if (ReadOwnFile(path, old) && old == text) return true;
@@ -104,18 +101,14 @@ bool WriteIfChanged(const std::string& path, const std::string& text) {
   return true;
 }
 
-// A folder the game may keep a file in: a directory, not a link, of the
-// player's own, that nobody else may write in (and so swap the file for
-// another).
+// A directory, not a link, of the player's own, where nobody else could swap the file.
 bool IsPrivateDirectory(const std::string& dir) {
   struct stat st;
   return lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
          (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
-// Makes each of the game's own folders NAMES under BASE, which must exist
-// already: a home or cache that is not there is not the game's to create.
-// They are made private to the user, as the XDG directories are.
+// Private folders under base; a home or cache that is not there is not the game's to make.
 bool MakeOwnFolders(const std::string& base, const std::vector<std::string>& names) {
   struct stat st;
   if (stat(base.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
@@ -151,8 +144,7 @@ std::string temporaryTrouble;
 
 void RemoveTemporaryDirectory() { RemoveTemporaryPatchIndex(); }
 
-// The same two paths in plain arrays, for an end in haste inside a signal
-// handler, where a std::string may be half-written; empty when none.
+// For a signal handler, where a std::string may be half-written.
 char hastyIndex[4096];
 char hastyDirectory[4096];
 
@@ -209,9 +201,7 @@ std::string MakePatchIndex(const std::string& timidityConfig) {
   }
   if (tones.empty() && drums.empty()) return "";
 
-  // TiMidity counts programs from 0 and lists the drums under "drumset 0";
-  // DIGMID counts programs from 1 and wants the drums of General MIDI's
-  // channel 10 between "129 begin_multipatch" and "end_multipatch".
+  // DIGMID counts programs from 1, TiMidity from 0, and wants the drums as patch 129.
   std::ostringstream index;
   index << "# The patches of " << timidityConfig << ", numbered for Allegro's DIGMID synth.\n";
   for (const auto& [program, path] : tones) index << program + 1 << ' ' << path << '\n';
@@ -262,9 +252,7 @@ void RemoveTemporaryPatchIndex() {
 MusicSetup ConfigureMusic() { return ConfigureMusic(SUBWAVE_FREEPATS_CFG); }
 
 MusicSetup ConfigureMusic(const std::string& timidityConfig) {
-  // The changes go into an override, which stays in memory: the library
-  // writes a changed allegro.cfg back to its file at exit, and the game's
-  // must stay as it was installed.
+  // An override stays in memory: the library would write a changed allegro.cfg back at exit.
   override_config_data("", 0);
   int card = get_config_id("sound", "midi_card", MIDI_AUTODETECT);
   if (card != MIDI_AUTODETECT && card != MIDI_DIGMID) return {MusicSetup::Source::otherSynth, ""};
@@ -280,8 +268,7 @@ MusicSetup ConfigureMusic(const std::string& timidityConfig) {
              stored};
   }
   if (setup.patches.empty()) {
-    // DIGMID chosen without patches fails to install, and takes the sound
-    // effects down with it.
+    // DIGMID without patches fails to install and takes the sound effects down with it.
     set_config_id("sound", "midi_card", MIDI_NONE);
     return {setup.source, ""};
   }

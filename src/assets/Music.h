@@ -17,37 +17,23 @@ struct MusicSetup {
   std::string patches;
 };
 
-// Sets the library's [sound] midi_card and patches, in memory only; called
-// after install_allegro and before install_sound. The patch set is the one
-// allegro.cfg names when it exists, else an index of the freepats patches in
-// their TiMidity list (Debian's freepats.cfg unless the build names another in
-// SUBWAVE_FREEPATS_CFG), else none, so that an explicit DIGMID without
-// patches does not cost the sound effects too.
+// Between install_allegro and install_sound, in memory only: allegro.cfg's patches, else an
+// index of SUBWAVE_FREEPATS_CFG's, else no MIDI, which would cost the sound effects too.
 MusicSetup ConfigureMusic();
 MusicSetup ConfigureMusic(const std::string& timidityConfig);
 
-// The patches a TiMidity configuration lists (bank 0 and drum set 0) as an
-// index for DIGMID, with absolute paths to the files that exist. Empty when
-// the configuration cannot be read or none of its patch files is there.
+// A TiMidity configuration's bank 0 and drum set 0 as a DIGMID index of the patch files
+// there; empty where none is.
 std::string MakePatchIndex(const std::string& timidityConfig);
 
-// Keeps INDEX as patches.cfg in the user's cache directory, subwave/ under an
-// existing $XDG_CACHE_HOME or ~/.cache of an existing home, writing only when
-// it differs from what is there. The folder is trusted only when it is the
-// player's own and nobody else may write in it. Otherwise the index goes in a
-// private temporary directory under $TMPDIR (or /tmp, where TMPDIR is not a
-// directory, as the C library's temporary paths do). Returns the file's
-// path, or empty when nowhere would do.
+// Keeps index in the player's own private cache folder, written only when changed, else in
+// a private temporary folder; its path, or empty when nowhere would do.
 std::string StorePatchIndex(const std::string& index);
 
-// Why StorePatchIndex could keep the index nowhere: the cache's trouble and
-// the temporary directory's, in a few words.
+// Why StorePatchIndex could keep the index nowhere, in a few words.
 const std::string& WhyUnkept();
 
-// Removes the private temporary directory, if the index went there, once the
-// library has read the patches (play_midi has started the tune) or the game
-// ends without playing it; also at exit.
+// Removes the temporary folder, if used, once play_midi has read the patches; also at exit.
 void RemoveTemporaryPatchIndex();
-// The same with nothing but system calls, for an end in haste from a signal
-// handler.
+// The same with nothing but system calls, for a signal handler.
 void RemoveTemporaryPatchIndexInHaste();

@@ -44,9 +44,8 @@ void OnKeyEvent(int scancode) {
   WakeMainLoop();
   int k = scancode & 0x7f;
   if (k == KEY_PAUSE) {
-    // The library's X keyboard flips Pause at each press and hides its
-    // release: its presses are counted from X's own events where there are
-    // some, and otherwise each flip is one.
+    // The library's X keyboard flips Pause at each press and hides its release: X's own
+    // events count it where there are some.
     if (!PauseCountedByX()) keyPresses[k].fetch_add(1);
     return;
   }
@@ -113,9 +112,8 @@ void CountKeyPresses() {
 #ifdef ALLEGRO_WITH_XWINDOWS
   if (library::XDisplay() && library::KeyEventHandler() != OnXKeyEvent) {
     library::XLock held;
-    // Held keys repeat as presses alone, with no release between them: the
-    // library tells a repeat's release by peeking at the event after it, which
-    // on a loaded machine has not come yet, and a held Pause then toggled twice.
+    // The library tells a repeat's release by peeking at the next event, which on a loaded
+    // machine has not come yet, and a held Pause toggled twice.
     XkbSetDetectableAutoRepeat(library::XDisplay(), True, nullptr);
     pauseKeycode.store(XKeysymToKeycode(library::XDisplay(), XK_Pause));
     libraryXKeyCallback = library::ReplaceKeyHandler(OnXKeyEvent);

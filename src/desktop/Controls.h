@@ -5,21 +5,18 @@
 #include "ControlsFile.h"
 #include "Input.h"
 
-// Reads controls.conf once, before the main loop, and names on standard error
-// each line it cannot read; needs the keyboard installed, for the key names.
+// Reads controls.conf once before the loop, naming each bad line on standard error; needs
+// the keyboard installed, for the key names.
 void ReadControls();
 // The bindings the controls use from now on.
 void UseBindings(const Bindings& bindings);
 
-// The controls held now, as the rules read them in a tick: a control is held
-// when a key bound to it is down or the pad holds it.
+// The controls held now, by a bound key or by the pad.
 TickInput HeldControls();
 
-// Counts each key's presses as the library's input thread reports them;
-// called once the library has started.
+// Counts each key's presses on the library's input thread, once the library has started.
 void CountKeyPresses();
-// Whether the key was pressed since the last call: once per press, however
-// short, and once however long it is held (its autorepeat is no press).
+// Whether the key was pressed since the last call: however short, and autorepeat no press.
 bool KeyPressed(int scancode);
 // Whether a key or pad button bound to the pause was pressed since the last call.
 bool PausePressed();

@@ -51,7 +51,6 @@ void ParseControls(std::string_view text, Bindings& bindings, std::vector<std::s
 // where it is unset or empty; empty when neither is known.
 std::string ControlsPath();
 
-// The bindings of the file at path, over the defaults. A missing file is no
-// complaint; one that is not a regular file, is too large or cannot be read
-// gets one complaint and the defaults. It never blocks (a FIFO is refused).
+// The file's bindings over the defaults; a missing one is no complaint, a bad one gets one
+// and the defaults. It never blocks (a FIFO is refused).
 Bindings ReadControlsFile(const std::string& path, std::vector<std::string>& complaints);

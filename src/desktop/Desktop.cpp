@@ -41,6 +41,14 @@ static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_alw
               "a signal handler may only touch lock-free atomics");
 
 constexpr int quitSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// The quit signals as one set, blocked and let through together.
+sigset_t QuitSet() {
+  sigset_t quit;
+  sigemptyset(&quit);
+  for (int number : quitSignals) sigaddset(&quit, number);
+  return quit;
+}
+
 // The quit signals the game was started with ignored, by bit number: a shell
 // and nohup rely on their staying so.
 unsigned ignoredAtStart = 0;
@@ -83,9 +91,8 @@ void OnDeadline(int);
 void SetQuitHandlers() {
   struct sigaction action {};
   action.sa_handler = OnQuitSignal;
-  sigemptyset(&action.sa_mask);
   // One handler at a time, so that two signals together are seen in turn.
-  for (int number : quitSignals) sigaddset(&action.sa_mask, number);
+  action.sa_mask = QuitSet();
   action.sa_flags = SA_RESTART;
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
@@ -132,12 +139,6 @@ std::size_t AppendNumber(char* line, std::size_t at, unsigned n) {
 }
 
 #ifdef ALLEGRO_WITH_XWINDOWS
-// Whether an X id is one of the game's windows, which are all it draws on.
-bool IsOwnDrawable(XID id) {
-  library::GameWindows own = library::Windows();
-  return id != None && (id == own.drawn || id == own.managed || id == own.full);
-}
-
 // Xlib's default handlers exit the process from whichever thread met the
 // error, often the library's input thread, whose own exit then waits for
 // itself. An error about the game's own window is the window gone: noted for
@@ -148,8 +149,9 @@ int OnXError(Display* display, XErrorEvent* error) {
   // The game's other connection (the mode switch's watch) meets errors only
   // about a window that is gone, which the library's connection meets too.
   if (display != library::XDisplay()) return 0;
+  // The game's windows are all it draws on.
   if ((error->error_code == BadWindow || error->error_code == BadDrawable) &&
-      IsOwnDrawable(error->resourceid)) {
+      library::Windows().Has(error->resourceid)) {
     NoteWindowLost();
     return 0;
   }
@@ -231,18 +233,14 @@ void InstallQuitSignals() {
 }
 
 void HoldQuitSignals() {
-  sigset_t quit;
-  sigemptyset(&quit);
-  for (int number : quitSignals) sigaddset(&quit, number);
+  sigset_t quit = QuitSet();
   pthread_sigmask(SIG_BLOCK, &quit, nullptr);
 }
 
 void ReleaseQuitSignals() {
   // The library's start put its own handlers on the signals, ignored ones too.
   SetQuitHandlers();
-  sigset_t quit;
-  sigemptyset(&quit);
-  for (int number : quitSignals) sigaddset(&quit, number);
+  sigset_t quit = QuitSet();
   pthread_sigmask(SIG_UNBLOCK, &quit, nullptr);
 }
 
@@ -292,7 +290,8 @@ void DoOnHastyEnd(void (*work)()) { hastyWork.store(work); }
 void NoteWindowLost() { Lose("the game's window was closed under it"); }
 
 void EndForLostWindow() {
-  static const char line[] = "subwave: the game's window was closed under it; the game has stopped\n";
+  static const char line[] =
+      "subwave: the game's window was closed under it; the game has stopped\n";
   ssize_t written = write(STDERR_FILENO, line, sizeof line - 1);
   (void)written;
   _exit(1);

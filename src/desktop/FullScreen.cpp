@@ -7,11 +7,11 @@
 #include <allegro.h>
 #ifdef ALLEGRO_WITH_XWINDOWS
 #include <X11/Xatom.h>
-#include <xalleg.h>
 #endif
 #include <time.h>
 
 #include "ModeSwitch.h"
+#include "present/Library.h"
 
 #ifdef ALLEGRO_WITH_XWINDOWS
 namespace {
@@ -31,7 +31,7 @@ void Step() {
   nanosleep(&t, nullptr);
 }
 
-Atom AtomNamed(const char* name) { return XInternAtom(_xwin.display, name, False); }
+Atom AtomNamed(const char* name) { return XInternAtom(library::XDisplay(), name, False); }
 
 // Errors of requests about windows that may be gone (a window manager's that
 // has ended) are expected here, not reported.
@@ -44,7 +44,7 @@ int NoteFailure(Display*, XErrorEvent*) {
 // One property of window w as 32-bit items, into out; how many (0 where w has
 // none of that type, or is gone).
 int ReadList(Window w, Atom property, Atom type, unsigned long* out, int max) {
-  Display* d = _xwin.display;
+  Display* d = library::XDisplay();
   XSync(d, False);
   failed = false;
   auto* previous = XSetErrorHandler(NoteFailure);
@@ -68,7 +68,7 @@ int ReadList(Window w, Atom property, Atom type, unsigned long* out, int max) {
 // The EWMH atoms that a running window manager names as supported. A list
 // left behind by one that has ended names a check window that is gone.
 int Supported(Atom* out, int max) {
-  Display* d = _xwin.display;
+  Display* d = library::XDisplay();
   Window root = DefaultRootWindow(d);
   Atom check = AtomNamed("_NET_SUPPORTING_WM_CHECK");
   unsigned long wm = 0, self = 0;
@@ -90,7 +90,7 @@ bool Offers(const Atom* supported, int n, const char* name) {
 }
 
 void SendToRoot(Window about, const char* type, long l0, long l1, long l2, long l3, long l4) {
-  Display* d = _xwin.display;
+  Display* d = library::XDisplay();
   XEvent e{};
   e.xclient.type = ClientMessage;
   e.xclient.window = about;
@@ -98,14 +98,13 @@ void SendToRoot(Window about, const char* type, long l0, long l1, long l2, long 
   e.xclient.format = 32;
   long data[] = {l0, l1, l2, l3, l4};
   for (int i = 0; i < 5; ++i) e.xclient.data.l[i] = data[i];
-  XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask,
-             &e);
+  XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
   XFlush(d);
 }
 
 // Where window w is on the root window, border excluded.
 Area WhereIs(Window w) {
-  Display* d = _xwin.display;
+  Display* d = library::XDisplay();
   XWindowAttributes a;
   if (w == None || !XGetWindowAttributes(d, w, &a)) return {0, 0, 0, 0};
   int x = 0, y = 0;
@@ -127,6 +126,12 @@ bool IsFullscreenState(Window w) {
   return false;
 }
 
+// Asks the window manager to put w in or out of the full screen.
+void AskFullscreen(Window w, bool on) {
+  SendToRoot(w, "_NET_WM_STATE", on ? 1 : 0,
+             static_cast<long>(AtomNamed("_NET_WM_STATE_FULLSCREEN")), 0, 1, 0);
+}
+
 // Waits, the X lock let go between looks, until the managed window is full
 // screen and fills the monitor; whether it came to that. A window made full
 // screen with its middle off that monitor, in every look for a while, is full
@@ -135,10 +140,14 @@ bool WaitFilled(const Area& m, bool* fullscreenElsewhere) {
   int seenElsewhere = 0;
   *fullscreenElsewhere = false;
   for (int i = 0; i < fullscreenSteps && seenElsewhere < elsewhereSteps; ++i) {
-    XLOCK();
-    bool state = IsFullscreenState(_xwin.wm_window);
-    Area at = WhereIs(_xwin.wm_window);
-    XUNLOCK();
+    bool state;
+    Area at;
+    {
+      library::XLock held;
+      Window managed = library::Windows().managed;
+      state = IsFullscreenState(managed);
+      at = WhereIs(managed);
+    }
     if (state && Fills(at, m)) return true;
     int midX = at.x + at.w / 2, midY = at.y + at.h / 2;
     bool off = midX < m.x || midX >= m.x + m.w || midY < m.y || midY >= m.y + m.h;
@@ -158,24 +167,24 @@ void LetWindowFill(Window w, const Area& m) {
   hints.flags = PMaxSize;
   hints.max_width = m.w;
   hints.max_height = m.h;
-  XSetWMNormalHints(_xwin.display, w, &hints);
-}
-
-bool Ours(Window w) {
-  return w != None && (w == _xwin.window || w == _xwin.wm_window || w == _xwin.fs_window);
+  XSetWMNormalHints(library::XDisplay(), w, &hints);
 }
 
 }  // namespace
 
 bool PlanFullscreen(int w, int h, FullscreenPlan* plan) {
-  if (!_xwin.display) return false;
+  if (!library::XDisplay()) return false;
   Area monitors[maxMonitors];
   Atom supported[512];
-  XLOCK();
-  int count = ReadMonitors(_xwin.display, monitors, maxMonitors);
-  Area window = WhereIs(_xwin.fs_window != None ? _xwin.fs_window : _xwin.wm_window);
-  int offered = Supported(supported, 512);
-  XUNLOCK();
+  int count, offered;
+  Area window;
+  {
+    library::XLock held;
+    count = ReadMonitors(library::XDisplay(), monitors, maxMonitors);
+    library::GameWindows own = library::Windows();
+    window = WhereIs(own.full != None ? own.full : own.managed);
+    offered = Supported(supported, 512);
+  }
   int index = PickMonitor(monitors, count, window, w, h);
   if (index < 0) return false;
   plan->monitor = monitors[index];
@@ -190,73 +199,80 @@ bool SetLibraryFullscreen(const Area& m) {
   // The library makes its full-screen window at the top-left corner of the
   // screen, at the screen's size in Xlib: made a single pixel there, it
   // covers nothing of another monitor before it is moved onto this one.
-  XLOCK();
-  Screen* s = DefaultScreenOfDisplay(_xwin.display);
-  int screenW = s->width, screenH = s->height;
-  s->width = s->height = 1;
-  XUNLOCK();
+  Screen* s;
+  int screenW, screenH;
+  {
+    library::XLock held;
+    s = DefaultScreenOfDisplay(library::XDisplay());
+    screenW = s->width;
+    screenH = s->height;
+    s->width = s->height = 1;
+  }
   bool set = SetGfxModeWithin(GFX_AUTODETECT_FULLSCREEN, m.w, m.h);
-  XLOCK();
+  library::XLock held;
   s->width = screenW;
   s->height = screenH;
-  if (set && _xwin.fs_window != None && !is_windowed_mode()) {
-    XMoveResizeWindow(_xwin.display, _xwin.fs_window, m.x, m.y, m.w, m.h);
-    XMoveWindow(_xwin.display, _xwin.window, 0, 0);
-    XWarpPointer(_xwin.display, None, _xwin.window, 0, 0, 0, 0, m.w / 2, m.h / 2);
-    XSync(_xwin.display, False);
+  Display* d = library::XDisplay();
+  Window full = library::Windows().full, drawn = library::GameWindow();
+  if (set && full != None && !is_windowed_mode()) {
+    XMoveResizeWindow(d, full, m.x, m.y, m.w, m.h);
+    XMoveWindow(d, drawn, 0, 0);
+    XWarpPointer(d, None, drawn, 0, 0, 0, 0, m.w / 2, m.h / 2);
+    XSync(d, False);
   }
-  XUNLOCK();
   return set;
 }
 
 bool AwaitManagedFullscreen(const FullscreenPlan& plan) {
-  XLOCK();
-  Window w = _xwin.wm_window;
-  LetWindowFill(w, plan.monitor);
-  if (plan.toldMonitor && plan.count > 1)
-    SendToRoot(w, "_NET_WM_FULLSCREEN_MONITORS", plan.index, plan.index, plan.index, plan.index, 1);
-  // Asked again now that it is mapped, for a manager that reads the state
-  // only on request.
-  SendToRoot(w, "_NET_WM_STATE", 1, static_cast<long>(AtomNamed("_NET_WM_STATE_FULLSCREEN")), 0, 1,
-             0);
-  XUNLOCK();
+  Window w;
+  {
+    library::XLock held;
+    w = library::Windows().managed;
+    LetWindowFill(w, plan.monitor);
+    if (plan.toldMonitor && plan.count > 1)
+      SendToRoot(w, "_NET_WM_FULLSCREEN_MONITORS", plan.index, plan.index, plan.index, plan.index,
+                 1);
+    // Asked again now that it is mapped, for a manager that reads the state
+    // only on request.
+    AskFullscreen(w, true);
+  }
   bool elsewhere = false;
   if (WaitFilled(plan.monitor, &elsewhere)) return true;
   if (!elsewhere) return false;
   // Full screen on another monitor, from a manager that cannot be told which:
   // out of it, onto the monitor, and in again there.
-  XLOCK();
-  long fullscreen = static_cast<long>(AtomNamed("_NET_WM_STATE_FULLSCREEN"));
-  SendToRoot(w, "_NET_WM_STATE", 0, fullscreen, 0, 1, 0);
-  XMoveWindow(_xwin.display, w, plan.monitor.x, plan.monitor.y);
-  XSync(_xwin.display, False);
-  SendToRoot(w, "_NET_WM_STATE", 1, fullscreen, 0, 1, 0);
-  XUNLOCK();
+  {
+    library::XLock held;
+    AskFullscreen(w, false);
+    XMoveWindow(library::XDisplay(), w, plan.monitor.x, plan.monitor.y);
+    XSync(library::XDisplay(), False);
+    AskFullscreen(w, true);
+  }
   return WaitFilled(plan.monitor, &elsewhere);
 }
 
 void EndManagedFullscreen() {
-  if (!_xwin.display) return;
-  XLOCK();
-  bool kept = _xwin.fs_window == None && IsFullscreenState(_xwin.wm_window);
-  if (kept)
-    SendToRoot(_xwin.wm_window, "_NET_WM_STATE", 0,
-               static_cast<long>(AtomNamed("_NET_WM_STATE_FULLSCREEN")), 0, 1, 0);
-  XUNLOCK();
+  if (!library::XDisplay()) return;
+  bool kept;
+  {
+    library::XLock held;
+    library::GameWindows own = library::Windows();
+    kept = own.full == None && IsFullscreenState(own.managed);
+    if (kept) AskFullscreen(own.managed, false);
+  }
   for (int i = 0; kept && i < waitSteps; ++i) {
     Step();
-    XLOCK();
-    kept = IsFullscreenState(_xwin.wm_window);
-    XUNLOCK();
+    library::XLock held;
+    kept = IsFullscreenState(library::Windows().managed);
   }
 }
 
 WindowPlace WhereWindowIs() {
-  if (!_xwin.display || _xwin.wm_window == None) return {false, 0, 0};
-  XLOCK();
-  Display* d = _xwin.display;
+  if (!library::XDisplay() || library::Windows().managed == None) return {false, 0, 0};
+  library::XLock held;
+  Display* d = library::XDisplay();
   // The window manager's frame is the child of the root that holds it.
-  Window w = _xwin.wm_window, root = None, parent = None, *children = nullptr;
+  Window w = library::Windows().managed, root = None, parent = None, *children = nullptr;
   unsigned count = 0;
   bool known = true;
   while (known && XQueryTree(d, w, &root, &parent, &children, &count)) {
@@ -266,70 +282,73 @@ WindowPlace WhereWindowIs() {
   }
   XWindowAttributes a;
   known = XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable;
-  XUNLOCK();
   return {known, a.x, a.y};
 }
 
 void PutWindowBack(const WindowPlace& place) {
-  if (!place.known || !_xwin.display) return;
+  if (!place.known || !library::XDisplay()) return;
   WindowPlace now = WhereWindowIs();
   if (!now.known || (now.x == place.x && now.y == place.y)) return;
   // A move of a managed window places its frame's corner there.
-  XLOCK();
-  XMoveWindow(_xwin.display, _xwin.wm_window, place.x, place.y);
-  XSync(_xwin.display, False);
-  XUNLOCK();
+  library::XLock held;
+  XMoveWindow(library::XDisplay(), library::Windows().managed, place.x, place.y);
+  XSync(library::XDisplay(), False);
 }
 
 bool HasKeyboard() {
-  if (!_xwin.display) return false;
-  XLOCK();
+  if (!library::XDisplay()) return false;
+  library::XLock held;
+  Display* d = library::XDisplay();
   Window focus = None;
   int revert;
-  XGetInputFocus(_xwin.display, &focus, &revert);
-  bool has = _xwin.keyboard_grabbed || Ours(focus);
-  if (!has && (focus == PointerRoot || focus == DefaultRootWindow(_xwin.display))) {
+  XGetInputFocus(d, &focus, &revert);
+  bool has = library::KeyboardGrabbed() || library::Windows().Has(focus);
+  if (!has && (focus == PointerRoot || focus == DefaultRootWindow(d))) {
     // Keys then go to the window under the pointer.
     Window root, child;
     int rx, ry, x = -1, y = -1;
     unsigned mask;
-    has = XQueryPointer(_xwin.display, _xwin.window, &root, &child, &rx, &ry, &x, &y, &mask) &&
-          x >= 0 && y >= 0 && x < _xwin.window_width && y < _xwin.window_height;
+    has = XQueryPointer(d, library::GameWindow(), &root, &child, &rx, &ry, &x, &y, &mask) &&
+          x >= 0 && y >= 0 && x < library::WindowWidth() && y < library::WindowHeight();
   }
-  XUNLOCK();
   return has;
 }
 
 void GiveKeyboardBack() {
-  if (!_xwin.display) return;
-  XLOCK();
-  Display* d = _xwin.display;
-  // In the library's full screen the keyboard is grabbed; the focus goes to
-  // the window in it too, and back to the pointer when that window goes.
-  Window target = _xwin.fs_window != None ? _xwin.window : _xwin.wm_window;
-  Atom supported[512];
-  bool managed = _xwin.fs_window == None &&
-                 Offers(supported, Supported(supported, 512), "_NET_ACTIVE_WINDOW");
-  if (managed) SendToRoot(target, "_NET_ACTIVE_WINDOW", 1, CurrentTime, 0, 0, 0);
-  XUNLOCK();
+  if (!library::XDisplay()) return;
+  Display* d;
+  Window target;
+  bool managed;
+  {
+    library::XLock held;
+    d = library::XDisplay();
+    // In the library's full screen the keyboard is grabbed; the focus goes to
+    // the window in it too, and back to the pointer when that window goes.
+    library::GameWindows own = library::Windows();
+    target = own.full != None ? own.drawn : own.managed;
+    Atom supported[512];
+    managed =
+        own.full == None && Offers(supported, Supported(supported, 512), "_NET_ACTIVE_WINDOW");
+    if (managed) SendToRoot(target, "_NET_ACTIVE_WINDOW", 1, CurrentTime, 0, 0, 0);
+  }
   for (int i = 0; managed && i < waitSteps; ++i) {
-    XLOCK();
     Window focus = None;
-    int revert;
-    XGetInputFocus(d, &focus, &revert);
-    XUNLOCK();
-    if (Ours(focus)) return;
+    {
+      library::XLock held;
+      int revert;
+      XGetInputFocus(d, &focus, &revert);
+    }
+    if (library::Windows().Has(focus)) return;
     Step();
   }
   // No window manager, or one that did not act: the focus set directly, once
   // the window can take it.
-  XLOCK();
+  library::XLock held;
   XWindowAttributes a;
   if (XGetWindowAttributes(d, target, &a) && a.map_state == IsViewable) {
     XSetInputFocus(d, target, RevertToPointerRoot, CurrentTime);
     XSync(d, False);
   }
-  XUNLOCK();
 }
 
 #else

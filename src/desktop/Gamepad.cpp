@@ -35,13 +35,8 @@ std::uint32_t libraryHeld = 0;
 std::uint32_t presses = 0;
 
 #ifdef SUBWAVE_OWN_PAD_READING
-// The game reads the device itself because the library's driver cannot meet
-// what a player needs of it: it opens pads only in install_joystick (and
-// installing again allocates its names during play); when the device fails,
-// as a pad pulled out does, it keeps the last state, leaving the stick and
-// fire held; and it reads until the device has nothing more, so a device that
-// never stops sending keeps the game in one poll. SUBWAVE_LIBRARY_GAMEPAD set
-// reads the pad the library's way instead.
+// The library's driver finds pads only at install, holds a pulled-out pad's last state and
+// reads a busy device without end; SUBWAVE_LIBRARY_GAMEPAD leaves the pad to it.
 
 enum Role : unsigned char { noRole, stickX, stickY, hatX, hatY, roles };
 
@@ -60,9 +55,8 @@ char paths[2][256] = {"/dev/input/js0", "/dev/js0"};
 int pathCount = 2;
 double nextCheck = 0;
 
-// The device last refused or lost, so that it is named once and not opened
-// every check while it stays. A pad plugged in again is a new file, made at
-// another time, whatever inode it gets.
+// The device last refused or lost, named once and not opened again while it stays; a pad
+// plugged in again is a new file.
 bool refused = false;
 struct stat refusedFile;
 
@@ -189,8 +183,7 @@ void StartGamepad() {
     return;
   }
 #ifdef SUBWAVE_OWN_PAD_READING
-  // A device named in the library's configuration is the one to read, as
-  // the library would.
+  // A device named in the library's configuration is the one to read, as the library would.
   const char* named = get_config_string("joystick", "joystick_device_0", nullptr);
   if (!named) named = get_config_string("joystick", "joystick_device", nullptr);
   if (named && *named) {

@@ -23,9 +23,8 @@ constexpr double padCheckSeconds = 2.0;
 
 // Opens the pad when one is plugged in; called once as the library starts.
 void StartGamepad();
-// Takes in what the pad has sent since the last call and, without a pad, at
-// most every padCheckSeconds looks for one. Cheap enough for every pass: a
-// read that finds nothing, or a look at the clock.
+// Takes in what the pad sent and, without one, looks for one every padCheckSeconds; cheap
+// enough for every pass.
 void PollGamepad();
 // What the last poll left held; nothing without a pad.
 PadControls PadHeld();
@@ -33,9 +32,8 @@ PadControls PadHeld();
 std::uint32_t TakePadPresses();
 // The open pad's descriptor, which a waiting loop may watch for input, or -1.
 int GamepadDescriptor();
-// How long a waiting loop may sleep before PollGamepad has work: -1 while a
-// pad is open (its descriptor wakes the wait), else the milliseconds to the
-// next look for one plugged in.
+// How long a waiting loop may sleep before PollGamepad has work: -1 while the descriptor
+// wakes it, else the milliseconds to the next look for a pad.
 int PadWaitMilliseconds();
 // Closes the pad, as if none had been found: for tests.
 void StopGamepad();

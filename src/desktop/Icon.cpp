@@ -7,12 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
-// Larger than the ship, it is scaled up by whole pixels, which keeps the pixel
-// art sharp.
-// Smaller (16 and 32 px against the ship's 47), each icon pixel is the average
-// of the ship's pixels it covers, weighted by how much of each it covers (a
-// box filter), with colours weighted by opacity: the small icons keep the
-// ship's outline and colours instead of dropping whole rows and columns.
+// Scaled up by whole pixels to keep the art sharp; scaled down by a box filter weighted by
+// opacity, so the small icons keep the ship's outline instead of dropping rows.
 std::vector<std::uint8_t> DrawShipIcon(BITMAP* ship, int size) {
   int depth = bitmap_color_depth(ship);
   std::vector<std::uint8_t> rgba(static_cast<size_t>(size) * size * 4, 0);
@@ -50,4 +46,3 @@ std::vector<std::uint8_t> DrawShipIcon(BITMAP* ship, int size) {
     }
   return rgba;
 }
-

@@ -3,7 +3,6 @@
 #include "Monitors.h"
 
 #include <X11/Xlib.h>
-
 #include <X11/extensions/Xinerama.h>
 #include <X11/extensions/Xrandr.h>
 
@@ -31,13 +30,15 @@ int ReadRandr(Display* d, Area* out, int max) {
   return count;
 }
 
-int ReadXinerama(Display* d, Area* out, int max) {
+// Xinerama's heads where it names more than `fewer`, else 0 and out as it was.
+int ReadXinerama(Display* d, Area* out, int max, int fewer) {
   int event, error;
   if (!XineramaQueryExtension(d, &event, &error) || !XineramaIsActive(d)) return 0;
   int n = 0;
   XineramaScreenInfo* info = XineramaQueryScreens(d, &n);
   if (!info) return 0;
   int count = std::min(n, max);
+  if (count <= fewer) count = 0;
   for (int i = 0; i < count; ++i)
     out[i] = {info[i].x_org, info[i].y_org, info[i].width, info[i].height};
   XFree(info);
@@ -49,7 +50,9 @@ int ReadXinerama(Display* d, Area* out, int max) {
 int ReadMonitors(Display* d, Area* monitors, int max) {
   if (max <= 0) return 0;
   int count = ReadRandr(d, monitors, max);
-  if (count == 0) count = ReadXinerama(d, monitors, max);
+  // Xinerama joining X screens has heads that RandR, which sees the first
+  // screen alone, leaves out.
+  count = std::max(count, ReadXinerama(d, monitors, max, count));
   if (count == 0) {
     // The root window's size now, which follows RandR where Xlib's does not.
     Window root;

@@ -10,8 +10,8 @@ struct Area {
 };
 constexpr int maxMonitors = 16;
 
-// The monitors as the server has them now: RandR 1.5's list, else
-// Xinerama's, else the whole screen as one. Their count, at most max.
+// The monitors as the server has them now: RandR 1.5's list, or Xinerama's
+// where it names more, else the whole screen as one. Their count, at most max.
 int ReadMonitors(Display* display, Area* monitors, int max);
 
 // Which monitor a full screen for a window at `window` goes on: the one with

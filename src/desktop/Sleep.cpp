@@ -12,10 +12,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 
 #include "Gamepad.h"
-#include "present/Library.h"
 #include "present/Doze.h"
+#include "present/Library.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ void Drain() {
 // The game's own connection: the library's input handler takes every event of
 // its own, and none of these is one it selects.
 Display* watch = nullptr;
-Atom wmState, netWmState, netWmStateHidden, netWmDesktop, netCurrentDesktop;
+Atom wmState, netWmState, netWmStateHidden, netWmDesktop, netCurrentDesktop, netWmCheck;
 // A notice came since the state was last worked out.
 bool noticed = true;
 // The window the game draws in, and whether the last word on it was that
@@ -64,8 +65,8 @@ bool HasState(Window w, Atom wanted) {
   unsigned long count, after;
   unsigned char* data = nullptr;
   bool has = false;
-  if (XGetWindowProperty(watch, w, netWmState, 0, 64, False, XA_ATOM, &got, &format, &count,
-                         &after, &data) == Success &&
+  if (XGetWindowProperty(watch, w, netWmState, 0, 64, False, XA_ATOM, &got, &format, &count, &after,
+                         &data) == Success &&
       data && format == 32)
     for (unsigned long i = 0; i < count; ++i)
       has = has || static_cast<Atom>(reinterpret_cast<long*>(data)[i]) == wanted;
@@ -121,6 +122,7 @@ void StartWindowWatch() {
   netWmStateHidden = XInternAtom(watch, "_NET_WM_STATE_HIDDEN", False);
   netWmDesktop = XInternAtom(watch, "_NET_WM_DESKTOP", False);
   netCurrentDesktop = XInternAtom(watch, "_NET_CURRENT_DESKTOP", False);
+  netWmCheck = XInternAtom(watch, "_NET_SUPPORTING_WM_CHECK", False);
   XSelectInput(watch, DefaultRootWindow(watch), PropertyChangeMask);
   XFlush(watch);
 #endif
@@ -168,6 +170,20 @@ WindowState ReadWindowState() {
   return state;
 }
 
+bool WindowManagerRuns() {
+#ifdef ALLEGRO_WITH_XWINDOWS
+  if (!watch) return false;
+  // A manager that has ended leaves its property naming a window that is gone;
+  // an error on this connection is the game's own X handler's to pass over.
+  Window check =
+      static_cast<Window>(FirstItem(DefaultRootWindow(watch), netWmCheck, XA_WINDOW, None));
+  XWindowAttributes attributes;
+  return check != None && XGetWindowAttributes(watch, check, &attributes);
+#else
+  return false;
+#endif
+}
+
 bool WindowHiddenSinceAsked() {
   bool asked = hiddenRequest;
   hiddenRequest = false;
@@ -179,9 +195,13 @@ bool WindowHiddenSinceAsked() {
 // heard in pieces at every key.
 constexpr double notesDieAway = 1.5;
 
-void Doze(double seconds, double idle) {
+namespace {
+
+// Until a key, a quit request, a notice about the window, a focus change, a
+// signal or the pad, or until `seconds` have gone by.
+void Await(double seconds) {
   if (wakePipe[0] < 0) {
-    rest(static_cast<unsigned>(seconds * 1000));
+    rest(static_cast<unsigned>(std::ceil(seconds * 1000)));
     return;
   }
   // The pad's own events wake it too (Start goes on); without a pad, the
@@ -196,12 +216,28 @@ void Doze(double seconds, double idle) {
     queued = XQLength(watch) > 0;
   }
 #endif
-  bool deep = idle >= notesDieAway;
-  if (!deep) seconds = std::min(seconds, notesDieAway - idle);
-  if (deep) DozeLibraryThreads(true);
   if (!queued)
-    while (poll(wait, 3, static_cast<int>(seconds * 1000)) < 0 && errno == EINTR) {
+    // Rounded up: a wait under 1 ms taken as none would spin pass after pass
+    // until a report is due.
+    while (poll(wait, 3, static_cast<int>(std::ceil(seconds * 1000))) < 0 && errno == EINTR) {
     }
   Drain();
-  if (deep) DozeLibraryThreads(false);
+}
+
+}  // namespace
+
+void Doze(double seconds, double idle) {
+  bool deep = idle >= notesDieAway;
+  if (!deep) seconds = std::min(seconds, notesDieAway - idle);
+  if (deep) DozeLibraryThreads(true, false);
+  Await(seconds);
+  if (deep) DozeLibraryThreads(false, false);
+}
+
+void DozeUnseen(double seconds) {
+  // A tune that is heard needs its timer and the mixer on time.
+  bool heard = digi_driver && digi_driver->id != DIGI_NONE;
+  if (!heard) DozeLibraryThreads(true, true);
+  Await(seconds);
+  if (!heard) DozeLibraryThreads(false, true);
 }

@@ -20,6 +20,9 @@ struct WindowState {
   bool covered;
 };
 WindowState ReadWindowState();
+// Whether a window manager runs: _NET_SUPPORTING_WM_CHECK on the root names a
+// window that exists. Asks the server.
+bool WindowManagerRuns();
 // Whether the window went from shown to hidden since the last call: the
 // pause's request.
 bool WindowHiddenSinceAsked();
@@ -30,3 +33,6 @@ bool WindowHiddenSinceAsked();
 // timer stands meanwhile and its background thread wakes only for what the
 // X server sends.
 void Doze(double seconds, double idle);
+// The same wait while the game plays on unseen: its ticks are all counted at
+// its end, and where the tune is heard the library's threads go on to play it.
+void DozeUnseen(double seconds);

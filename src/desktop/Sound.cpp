@@ -9,6 +9,7 @@
 #endif
 #include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -19,6 +20,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -30,16 +32,27 @@ bool IsDirectory(const char* path) {
   return path && stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// The sound server's client makes its cookie, and every folder on the way to
-// it, under XDG_CONFIG_HOME or the home when it finds none there. Where that
-// folder does not exist it is not the game's to make: the client is given a
-// cookie that lives in the game's memory instead. A server of the player's
-// own lets the player's programs in by who they are, not by the cookie.
-void KeepCookieOutOfMissingFolders() {
-  if (std::getenv("PULSE_COOKIE")) return;
+// The home as the sound server's client finds it: HOME, else the account's.
+std::string Home() {
+  if (const char* home = std::getenv("HOME")) return home;
+  const passwd* account = getpwuid(getuid());
+  return account && account->pw_dir ? account->pw_dir : "";
+}
+
+// The client's folder for its cookie: under XDG_CONFIG_HOME, even a relative
+// one, else under the home.
+std::string ConfigFolder() {
   const char* config = std::getenv("XDG_CONFIG_HOME");
-  const char* base = config && config[0] == '/' ? config : std::getenv("HOME");
-  if (IsDirectory(base)) return;
+  return config && config[0] ? std::string(config) + "/pulse" : Home() + "/.config/pulse";
+}
+
+// The client makes its cookie, and every folder on the way to it, when it
+// finds none. Where that folder does not exist it is not the game's to make:
+// the client is given a cookie that lives in the game's memory instead. A
+// server of the player's own lets the player's programs in by who they are,
+// not by the cookie.
+void KeepCookieOutOfMissingFolders() {
+  if (std::getenv("PULSE_COOKIE") || IsDirectory(ConfigFolder().c_str())) return;
   int cookie = memfd_create("subwave-pulse-cookie", MFD_CLOEXEC);
   if (cookie < 0) return;
   if (ftruncate(cookie, 256) != 0) {
@@ -49,6 +62,40 @@ void KeepCookieOutOfMissingFolders() {
   // Left open for the process's life: the client reads it by this name.
   std::string name = "/proc/self/fd/" + std::to_string(cookie);
   setenv("PULSE_COOKIE", name.c_str(), 0);
+}
+
+// The host's machine id, which names the client's runtime link: the first
+// line of the system's id file, else the host name.
+std::string MachineId() {
+  char line[64] = "";
+  for (const char* file : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
+    std::FILE* f = std::fopen(file, "re");
+    bool read = f && std::fgets(line, sizeof line, f);
+    if (f) std::fclose(f);
+    line[std::strcspn(line, "\r\n")] = '\0';
+    if (read && line[0]) return line;
+  }
+  char host[256] = "";
+  gethostname(host, sizeof host - 1);
+  return host;
+}
+
+// The folder where the client looks for the player's own server: under
+// XDG_RUNTIME_DIR, else through a link in its folder in the home.
+std::string RuntimeFolder() {
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) return std::string(runtime) + "/pulse";
+  std::string pulse = Home() + "/.pulse";
+  if (access(pulse.c_str(), F_OK) != 0) pulse = ConfigFolder();
+  return pulse + "/" + MachineId() + "-runtime";
+}
+
+// Where that folder is missing the client would make it, with the home and a
+// folder in /tmp on the way, and no server of the player's can be in it: the
+// client is given one that nothing can make, and still finds a server that
+// its configuration names, or the system's own.
+void KeepRuntimeOutOfMissingFolders() {
+  if (std::getenv("PULSE_SERVER") || std::getenv("PULSE_RUNTIME_PATH")) return;
+  if (!IsDirectory(RuntimeFolder().c_str())) setenv("PULSE_RUNTIME_PATH", "/dev/null/pulse", 0);
 }
 
 // What the first try found.
@@ -64,7 +111,8 @@ void Quiet(const char*, int, const char*, int, const char*, ...) {}
 Probe TryDevice() {
   const char* device = get_config_string("sound", "alsa_device", "default");
   int answer[2];
-  if (pipe2(answer, O_CLOEXEC) != 0) return errno == EMFILE || errno == ENFILE ? Probe::files : Probe::none;
+  if (pipe2(answer, O_CLOEXEC) != 0)
+    return errno == EMFILE || errno == ENFILE ? Probe::files : Probe::none;
   pid_t child = fork();
   if (child < 0) {
     // No process for the try (a limit on processes, or on memory): the
@@ -152,6 +200,7 @@ void Say(const std::string& why) {
 
 void StartSound() {
   KeepCookieOutOfMissingFolders();
+  KeepRuntimeOutOfMissingFolders();
   // The sound libraries' own lines (a read-only home, a missing device) go
   // nowhere while the sound starts; the game says what matters itself.
   std::fflush(stderr);

@@ -2,9 +2,6 @@
 #include "System.h"
 
 #include <allegro.h>
-#ifdef ALLEGRO_WITH_XWINDOWS
-#include <xalleg.h>
-#endif
 #ifdef SUBWAVE_WITH_ALSA
 #include <alsa/asoundlib.h>
 #endif
@@ -96,7 +93,7 @@ void System::Init() {
   // The window's X class names the game, so that a dock groups it under the
   // game's menu entry. The library makes its window when it starts, so the
   // names go in first.
-  xwin_set_window_name("subwave", "subwave");
+  library::SetWindowName("subwave", "subwave");
 #endif
   TakeOverBackgroundThread();
   TakeOverTimerThread();
@@ -129,7 +126,8 @@ void System::Init() {
   snd_lib_error_set_handler(IgnoreAlsaComplaint);
 #endif
   if (ConfigureMusic().source == MusicSetup::Source::unkept && isatty(STDERR_FILENO))
-    std::fprintf(stderr, "subwave: nowhere to keep the tune's patch index (%s); playing without music\n",
+    std::fprintf(stderr,
+                 "subwave: nowhere to keep the tune's patch index (%s); playing without music\n",
                  WhyUnkept().c_str());
   // No sound device means a silent game, not a failed one.
   StartSound();

@@ -5,7 +5,6 @@
 #include <allegro.h>
 #ifdef ALLEGRO_WITH_XWINDOWS
 #include <X11/Xatom.h>
-#include <xalleg.h>
 #endif
 #include <unistd.h>
 
@@ -18,6 +17,7 @@
 #include "Desktop.h"
 #include "Icon.h"
 #include "Sleep.h"
+#include "present/Library.h"
 
 #ifdef ALLEGRO_WITH_XWINDOWS
 // Xlib's interface for extensions, for its hook on events as they are read;
@@ -48,10 +48,9 @@ enum AtomName {
   netWmStateFullscreen,
   atomCount
 };
-const char* atomNames[atomCount] = {
-    "WM_PROTOCOLS",  "WM_DELETE_WINDOW", "_NET_WM_PING",  "_NET_WM_NAME",
-    "UTF8_STRING",   "_NET_WM_PID",      "_NET_WM_ICON",  "_NET_WM_STATE",
-    "_NET_WM_STATE_FULLSCREEN"};
+const char* atomNames[atomCount] = {"WM_PROTOCOLS", "WM_DELETE_WINDOW", "_NET_WM_PING",
+                                    "_NET_WM_NAME", "UTF8_STRING",      "_NET_WM_PID",
+                                    "_NET_WM_ICON", "_NET_WM_STATE",    "_NET_WM_STATE_FULLSCREEN"};
 Atom atoms[atomCount];
 bool atomsKnown = false;
 
@@ -72,12 +71,13 @@ XClientMessageEvent ping{};
 // Under the library's X lock, as every call here is.
 void KnowAtoms() {
   if (atomsKnown) return;
-  atomsKnown = XInternAtoms(_xwin.display, const_cast<char**>(atomNames), atomCount, False, atoms);
+  atomsKnown =
+      XInternAtoms(library::XDisplay(), const_cast<char**>(atomNames), atomCount, False, atoms);
 }
 
 // Who the window is: the same on the managed and on the full-screen window.
 void SetIdentity(Window w) {
-  Display* d = _xwin.display;
+  Display* d = library::XDisplay();
   static const char name[] = "Subwave";
   XChangeProperty(d, w, atoms[netWmName], atoms[utf8String], 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(name), sizeof name - 1);
@@ -99,10 +99,6 @@ void SetIdentity(Window w) {
                     reinterpret_cast<unsigned char*>(icon.data()), static_cast<int>(icon.size()));
 }
 
-bool IsOwnWindow(Window w) {
-  return w != None && (w == _xwin.window || w == _xwin.wm_window || w == _xwin.fs_window);
-}
-
 // Every event is seen here as Xlib reads it, whichever thread reads it and
 // whoever takes it from the queue after: a desktop's ping, and the
 // destruction of one of the game's windows while it is still in use (the
@@ -113,7 +109,7 @@ WireToEvent libraryClientWire = nullptr;
 
 Bool OnDestroyWire(Display* d, XEvent* e, xEvent* wire) {
   Bool made = libraryDestroyWire(d, e, wire);
-  if (made && IsOwnWindow(e->xdestroywindow.window)) NoteWindowLost();
+  if (made && library::Windows().Has(e->xdestroywindow.window)) NoteWindowLost();
   return made;
 }
 
@@ -131,8 +127,9 @@ Bool OnClientWire(Display* d, XEvent* e, xEvent* wire) {
 
 void WatchEvents() {
   if (libraryDestroyWire) return;
-  libraryDestroyWire = XESetWireToEvent(_xwin.display, DestroyNotify, OnDestroyWire);
-  libraryClientWire = XESetWireToEvent(_xwin.display, ClientMessage, OnClientWire);
+  Display* d = library::XDisplay();
+  libraryDestroyWire = XESetWireToEvent(d, DestroyNotify, OnDestroyWire);
+  libraryClientWire = XESetWireToEvent(d, ClientMessage, OnClientWire);
 }
 
 // The library resets its managed window when it makes it and after every mode
@@ -141,12 +138,12 @@ void WatchEvents() {
 // moment it maps.
 void Defaults() {
   if (libraryDefaults) libraryDefaults();
-  Window w = _xwin.wm_window;
-  if (!_xwin.display || w == None) return;
+  Display* d = library::XDisplay();
+  Window w = library::Windows().managed;
+  if (!d || w == None) return;
   KnowAtoms();
   if (!atomsKnown) return;
   WatchEvents();
-  Display* d = _xwin.display;
   Atom protocols[] = {atoms[wmDeleteWindow], atoms[netWmPing]};
   XSetWMProtocols(d, w, protocols, 2);
   SetIdentity(w);
@@ -160,14 +157,13 @@ void Defaults() {
   }
 }
 
-
 }  // namespace
 
 void PrepareWindowProperties() {
   // The game has an icon of its own; the library's is never shown.
   allegro_icon = nullptr;
-  if (!libraryDefaults) libraryDefaults = _xwin_window_defaultor;
-  _xwin_window_defaultor = Defaults;
+  library::WindowReset replaced = library::ReplaceWindowReset(Defaults);
+  if (!libraryDefaults) libraryDefaults = replaced;
 }
 
 bool SetWindowIcon(const char* file) {
@@ -189,28 +185,30 @@ bool SetWindowIcon(const char* file) {
                      static_cast<unsigned long>(rgba[i + 1]) << 8 | rgba[i + 2]);
   }
   destroy_bitmap(ship);
-  XLOCK();
-  if (_xwin.display && _xwin.wm_window != None && atomsKnown) {
-    SetIdentity(_xwin.wm_window);
-    XFlush(_xwin.display);
+  library::XLock held;
+  Display* d = library::XDisplay();
+  Window w = library::Windows().managed;
+  if (d && w != None && atomsKnown) {
+    SetIdentity(w);
+    XFlush(d);
   }
-  XUNLOCK();
   return true;
 }
 
 void NameFullscreenWindow() {
-  XLOCK();
-  Window w = _xwin.fs_window;
-  if (_xwin.display && w != None && atomsKnown) {
-    XStoreName(_xwin.display, w, _xwin.window_title);
+  library::XLock held;
+  Display* d = library::XDisplay();
+  Window w = library::Windows().full;
+  if (d && w != None && atomsKnown) {
+    library::WindowNames names = library::Names();
+    XStoreName(d, w, names.title);
     XClassHint hint;
-    hint.res_name = _xwin.application_name;
-    hint.res_class = _xwin.application_class;
-    XSetClassHint(_xwin.display, w, &hint);
+    hint.res_name = names.name;
+    hint.res_class = names.group;
+    XSetClassHint(d, w, &hint);
     SetIdentity(w);
-    XFlush(_xwin.display);
+    XFlush(d);
   }
-  XUNLOCK();
 }
 
 void AskManagedFullscreen(bool on, int x, int y) {
@@ -221,18 +219,17 @@ void AskManagedFullscreen(bool on, int x, int y) {
 
 void AnswerDesktopPing() {
   if (!pinged.load(std::memory_order_relaxed)) return;
-  XLOCK();
-  if (pinged.exchange(false) && _xwin.display) {
+  library::XLock held;
+  Display* d = library::XDisplay();
+  if (pinged.exchange(false) && d) {
     // The answer goes back to the root window, as the ping came.
     XEvent answer{};
     answer.xclient = ping;
-    Window root = DefaultRootWindow(_xwin.display);
+    Window root = DefaultRootWindow(d);
     answer.xclient.window = root;
-    XSendEvent(_xwin.display, root, False, SubstructureNotifyMask | SubstructureRedirectMask,
-               &answer);
-    XFlush(_xwin.display);
+    XSendEvent(d, root, False, SubstructureNotifyMask | SubstructureRedirectMask, &answer);
+    XFlush(d);
   }
-  XUNLOCK();
 }
 
 #else

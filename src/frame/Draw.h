@@ -11,17 +11,13 @@ struct Corner {
   int y;
 };
 
-// The tiles and the frame's end are presenting's (Tiles.cpp), which follows
-// the frame's drawing between them.
-// Begins a frame on dest: the background's tiles with their top-left corners
-// at `at`, as draw_sprite would draw each in turn. While they stand where they
-// stood in the last frame drawn on dest, they go back only where it drew.
+// Presenting's (Tiles.cpp), which follows the drawing between them. Begins a frame with the
+// tiles as draw_sprite draws them; tiles standing still go back only where the last drew.
 void DrawTiles(BITMAP* dest, BITMAP* tile, const Corner* at, int count);
 // The frame begun on dest is drawn: nothing more goes over its tiles.
 void FrameDrawn(BITMAP* dest);
 
-// Over the tiles, each as the library's call of the same kind draws it, and
-// left out where none of it can show.
+// Over the tiles, each as the library's call of its kind, left out where none can show.
 // A ship's cell of its sheet, as masked_blit draws it.
 void DrawMasked(BITMAP* dest, BITMAP* sheet, int sheetX, int sheetY, int x, int y, int w, int h);
 // An outline, as rect, and a filled one, as rectfill, corners included.
@@ -29,9 +25,8 @@ void DrawRect(BITMAP* dest, int x0, int y0, int x1, int y1, int colour);
 void DrawFilledRect(BITMAP* dest, int x0, int y0, int x1, int y1, int colour);
 // A ring, as circle.
 void DrawCircle(BITMAP* dest, int x, int y, int radius, int colour);
-// A text with a transparent background from x, or centred on it, as
-// textout_ex and textout_centre_ex; width is its width in f where the caller
-// knows it, else it is measured.
+// A text with a transparent background, as textout_ex and textout_centre_ex; width is
+// measured unless the caller knows it.
 void DrawText(BITMAP* dest, FONT* f, const char* text, int x, int y, int colour, int width = -1);
 void DrawTextCentred(BITMAP* dest, FONT* f, const char* text, int x, int y, int colour,
                      int width = -1);

@@ -48,8 +48,7 @@ void ComposeFrame(Game& game, const char* caption) {
     WriteText(buffer, " T  H  E   E  N  D ", cx, cy - 10, true);
     WriteText(buffer, scoreText, cx, cy + 10, true);
   }
-  // In the middle; its row falls between the end line and the final score of
-  // the end screen.
+  // Its row falls between the end screen's two lines.
   if (caption) WriteText(buffer, caption, cx, cy, true);
   FrameDrawn(buffer);
 }
@@ -70,15 +69,12 @@ void DrawBackground(BITMAP* dest, BITMAP* background, const System* system, floa
 }
 
 bool BackgroundCoversEveryFrame(const BITMAP* background, const System* system) {
-  // UpdateOffset's reach for any ship strictly inside the playfield: from half
-  // a screen and half the field left of (above) it to the field's far edge
-  // less half a screen.
+  // UpdateOffset's reach for any ship strictly inside the playfield.
   double sw = system->Scrw(), sh = system->Scrh();
   double minX = -0.5 * fieldW - 0.5 * sw, maxX = fieldW - 0.5 * sw;
   double minY = -0.5 * fieldH - 0.5 * sh, maxY = fieldH - 0.5 * sh;
-  // The tiles, a screen apart and at least a screen in size, leave no gap, and
-  // reach the frame's edges while the offset stays within a screen before the
-  // background's start and the background's size after it.
+  // Tiles a screen apart and at least a screen in size leave no gap while the offset stays
+  // within a screen before the background and its size after it.
   return background->w >= sw && background->h >= sh && minX >= -sw && maxX <= background->w &&
          minY >= -sh && maxY <= background->h;
 }

@@ -13,8 +13,6 @@ void ComposeFrame(Game& game, const char* caption = nullptr);
 // The 3 x 3 tiled background against the camera offset.
 void DrawBackground(BITMAP* dest, BITMAP* background, const System* system, float offsetX,
                     float offsetY);
-// Whether the tiles of this background cover the whole frame at every offset
-// the camera can take: the player stays inside the playfield, so the camera
-// never shows past the background's edge. Only then may the frame go without
-// the clear after it, as presenting does with a background it can blit.
+// Whether the tiles cover the whole frame at every offset the camera can take; only then
+// may presenting leave out the clear after a frame.
 bool BackgroundCoversEveryFrame(const BITMAP* background, const System* system);

@@ -6,6 +6,7 @@
 #include "Controls.h"
 #include "Desktop.h"
 #include "Frame.h"
+#include "Gamepad.h"
 #include "Present.h"
 #include "Recording.h"
 #include "Sleep.h"
@@ -28,9 +29,10 @@ void ReadWindowAndQuitKeys(Game& game) {
 
 void PlayTick(Game& game) {
   ReadWindowAndQuitKeys(game);
-  TickInput input = HeldControls();
-  // A replay hands the rules its recorded input; once it is over the game
-  // stands on its last tick.
+  // A replay hands the rules its recorded input, and the keys held change
+  // nothing; once it is over the game stands on its last tick.
+  TickInput input;
+  if (!Replaying()) input = HeldControls();
   if (!ReplayedInput(&input)) {
     counter.fetch_sub(1);
     return;
@@ -63,11 +65,8 @@ void RunPass(Game& game, bool seen) {
     if (game.screenLost) return;
   }
   // Nobody can see the window: the frame is neither drawn nor sent, and the
-  // retrace still paces the pass.
-  if (seen)
-    DrawFrame(game);
-  else
-    WaitForRetrace();
+  // main loop's doze paces the passes instead of the retrace.
+  if (seen) DrawFrame(game);
 }
 
 void PlayPass(Game& game, Pause& pause) {
@@ -75,10 +74,14 @@ void PlayPass(Game& game, Pause& pause) {
   bool was = pause.on;
   bool shown = pause.idle;
   pause.idle = false;
+  pause.unseen = false;
+  // What the pad sent since the last pass, its Start among it, before the pause reads it.
+  PollGamepad();
   if (!UpdatePause(pause, game.system.HoldsKeyboard())) {
     // Going on: the counts of the paused time are not run in a burst.
     if (was) counter.exchange(0);
-    RunPass(game, !window.hidden && !window.covered);
+    pause.unseen = window.hidden || window.covered;
+    RunPass(game, !pause.unseen);
     return;
   }
   // Paused: the game stands where it was; the timer's counts, and the burst

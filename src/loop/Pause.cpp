@@ -8,7 +8,6 @@
 #include <atomic>
 
 #include "Controls.h"
-#include "Gamepad.h"
 #include "Sleep.h"
 #include "present/Library.h"
 
@@ -50,6 +49,9 @@ bool FocusElsewhere() {
   }
   // Keys that follow the pointer are the game's whenever the pointer is on it.
   if (focus == PointerRoot || focus == root) return false;
+  // A manager (sway) leaves the focus on None for another workspace; with no
+  // manager, None is a moment of F5 mapping the window again.
+  if (focus == None) return WindowManagerRuns();
   library::GameWindows own = library::Windows();
   return focus != own.managed && focus != own.drawn && focus != own.full;
 #else
@@ -75,8 +77,6 @@ void InstallPauseRequests() {
 bool ContinuedAfterStop() { return continued.load(); }
 
 bool UpdatePause(Pause& pause, bool fullscreen) {
-  // The pad's Start comes in with the rest of what it sent since the last pass.
-  PollGamepad();
   bool toggled = PausePressed();
   // Each request is taken in on every pass, so that none is left for later.
   bool stopped = continued.exchange(false);

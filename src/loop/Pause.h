@@ -8,6 +8,9 @@ struct Pause {
   // The last pass was paused with its picture already on the screen: there
   // is nothing to do until something happens.
   bool idle = false;
+  // The last pass played on with nobody to see the window: the loop may wait
+  // for the next ticks, which are counted meanwhile.
+  bool unseen = false;
 };
 
 // Catches SIGCONT, counts the presses of the keys that act once and watches

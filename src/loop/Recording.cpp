@@ -1,6 +1,5 @@
-// Record and replay: the state digest, the writer over plain POSIX I/O with
-// its buffers made before the loop, the reader of a whole file and the check
-// of every tick against it.
+// Record and replay: the state digest, the writer (plain POSIX I/O, buffers made before the
+// loop), and the reader that checks every tick against the file.
 #include "Recording.h"
 
 #include <fcntl.h>
@@ -168,8 +167,7 @@ std::string Recorder::Open(const char* file) {
   error = 0;
   ticks = kept = pending = 0;
   path = file;
-  // Looked at first, so that nothing that is not a plain file is opened for
-  // writing: a FIFO would wait for a reader, a device take the game.
+  // Looked at first: a FIFO opened for writing would wait for a reader, a device take the game.
   struct stat st;
   bool existed = stat(file, &st) == 0;
   if (existed && S_ISDIR(st.st_mode)) return Named(path, "is a folder; give a file's name");
@@ -225,8 +223,7 @@ void Recorder::Tick(const Game& game, const TickInput& input) {
   at[2] = static_cast<unsigned char>(check >> 8);
   ++pending;
   ++ticks;
-  // A second's ticks, with the state they left, go to the file at once: a
-  // game killed now leaves a recording that replays up to here.
+  // A second's ticks go to the file at once: a game killed now replays up to here.
   if (pending == ticksPerChunk) WriteChunk(game);
 }
 
@@ -441,8 +438,7 @@ void Summary(SummaryLine& line, const char* what, uint32_t ticks, const Game& ga
 
 namespace {
 
-// The one recording or replay of this run; the loop reaches them through the
-// functions below.
+// The one recording or replay of this run.
 Recorder* recorder = nullptr;
 Replay* replay = nullptr;
 // Where the replay's summary was printed, the error of printing it.
@@ -489,8 +485,7 @@ int PrepareRecording(const char* record, const char* replayed, bool fast, unsign
   if (!replayed) return -1;
   static Replay own;
   if (std::string refusal = own.Open(replayed); !refusal.empty()) return Refuse(refusal);
-  // The whole recording played through without a screen: whatever is wrong
-  // with it is said before a window opens, and --fast is done here.
+  // Played through without a screen: what is wrong is said before a window opens.
   System screenless{System::Screenless()};
   Game game(screenless);
   if (std::string refusal = PlayThrough(own, game); !refusal.empty()) return Refuse(refusal);
@@ -532,6 +527,8 @@ int FinishRecording(const Game& game) {
   if (sayError) return WriteError(sayError);
   return 0;
 }
+
+bool Replaying() { return replay != nullptr; }
 
 bool ReplayedInput(TickInput* input) { return !replay || replay->Next(input); }
 

@@ -1,6 +1,5 @@
-// Recording a game as it is played, and playing a recording back: in the
-// window at its own speed, or through without a screen to check it. The loop
-// hands the rules a replay's input and keeps each tick's input and state.
+// Recording a game as it is played, and playing a recording back: in the window at its own
+// speed, or through without a screen to check it.
 #pragma once
 
 #include <cstdint>
@@ -107,11 +106,8 @@ struct SummaryLine {
 };
 void Summary(SummaryLine& line, const char* what, uint32_t ticks, const Game& game);
 
-// main's side, around the window's life. Before the library starts: --record
-// opens its file, --replay plays its recording through without a screen and
-// gives the seed to play it from; returns -1 to go on, or the exit status: a
-// refusal said, or all of --fast done. With neither, the game is played as
-// it is, neither kept nor replayed.
+// main's side, before the library starts: --record opens its file, --replay checks its
+// recording without a screen and gives its seed; -1 to go on, else the exit status.
 int PrepareRecording(const char* record, const char* replay, bool fast, unsigned* seed);
 // Once the game has started from seed: the recording's header; "" or the refusal.
 std::string StartRecording(const Game& game, unsigned seed);
@@ -119,7 +115,9 @@ std::string StartRecording(const Game& game, unsigned seed);
 // when the recording could not be written or the replay differed.
 int FinishRecording(const Game& game);
 
-// The loop's side. The tick's input: a replay's recorded one when one plays,
+// The loop's side. Whether a replay plays, whose input replaces the controls held.
+bool Replaying();
+// The tick's input: a replay's recorded one when one plays,
 // else left as held; false once the replay is over, and no tick runs.
 bool ReplayedInput(TickInput* input);
 // After a tick: the recording keeps it, the replay checks it.

@@ -193,8 +193,7 @@ Contents Read(const unsigned char* data, size_t size) {
   uint64_t lastDigest = c.header.start;
   char why[sizeof c.why];
   while (pos < size) {
-    // A chunk cut short is where a killed game stopped writing; only what
-    // the game writes can be cut, so its kind and length are checked first.
+    // A chunk cut short is where a killed game stopped; only the game's kinds can be cut.
     const unsigned char* at = data + pos;
     size_t left = size - pos;
     bool isTicks = std::memcmp(at, tickTag, left < 4 ? left : 4) == 0;

@@ -1,6 +1,5 @@
-// The recording file's layout (docs/recording.md): its constants, its
-// checksum and digest, and the reader that tells a whole file, a cut one and
-// a bad one apart from the bytes alone, without the game.
+// The recording file's layout (docs/recording.md), and the reader that tells a whole file,
+// a cut one and a bad one apart from the bytes alone.
 #pragma once
 
 #include <cstddef>
@@ -119,8 +118,7 @@ struct Contents {
 
 // Reads a whole file's bytes: the header, every chunk's checksum and layout.
 Contents Read(const unsigned char* data, size_t size);
-// The chunk of ticks at *offset, which Read has passed; moves past it. False
-// at the good bytes' end.
+// The chunk of ticks at *offset, which Read has passed, and moves past it; false at the end.
 bool NextChunk(const unsigned char* data, const Contents& contents, size_t* offset, Chunk* chunk);
 
 // Writing: the magic and version, then chunks. Each returns the bytes written.

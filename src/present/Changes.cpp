@@ -10,9 +10,8 @@
 
 #include "Parts.h"
 
-// Most of a frame is the last one's while the camera stands still; the
-// conversion and the server's copy and scaling of the rest are work nobody
-// sees (bench/RESULTS.md, "Only what changed").
+// Most of a frame is the last one's while the camera stands still (bench/RESULTS.md,
+// "Only what changed").
 namespace {
 
 constexpr int maxW = present::maxFrameW;
@@ -29,7 +28,6 @@ constexpr long requestPixels = 1024;
 
 constexpr int block = 32;
 
-// Whether two runs of `block` pixels are the same.
 bool SameBlock(const std::uint16_t* a, const std::uint16_t* b) {
 #ifdef __SSE2__
   const auto* p = reinterpret_cast<const __m128i*>(a);
@@ -67,9 +65,8 @@ bool Difference(const std::uint16_t* a, const std::uint16_t* b, int n, int* x0, 
   return true;
 }
 
-// Every drawing on the screen through the library, the library's own copy of a
-// frame as much as anyone's clear_to_color, selects the lines it writes here:
-// the server's picture is then no longer the last frame the game presented.
+// Any drawing on the screen through the library: the server's picture is no longer the
+// last frame the game presented.
 void ScreenLineWritten(BITMAP*) { known = false; }
 
 bool WatchScreen() {

@@ -19,14 +19,8 @@ using present::frameH;
 using present::frameW;
 using present::placement;
 
-// The server's pixel for every 16-bit pixel of the game, for a 32-bit X image
-// as the library's own conversion makes it, learnt from the library, or for a
-// 16-bit one as the visual's masks ask, computed: the library hands a 5-5-5
-// visual the raw 5-6-5 pixels. The 32-bit copy computes sixteen pixels at a
-// time where the library's values have the shape its C routine gives them:
-// red and blue widened to 8 bits by repeating their top bits, green the sum of
-// a part for the pixel's low byte and one for its high byte. That is used only
-// once it has been seen to give every one of the 65,536 pixels the library's.
+// The server's pixel for each game pixel: for a 32-bit image learnt from the library, for a
+// 16-bit one computed from the masks. The vector path is used only once it gives all 65,536.
 std::uint32_t converted[1 << 16];
 std::uint16_t computed[1 << 16];
 bool vectorised = false;
@@ -97,11 +91,8 @@ bool LearnVectorTables() {
 }
 #endif
 
-// The X image's bits a pixel where the library converts the game's 16-bit
-// screen into it on every copy, through its own copy of the screen, and the
-// game can write it instead: 32 where it learns the library's conversion, 16
-// on a true-colour visual whose masks it converts for; 0 elsewhere (an 8-bit
-// server's colour map, 24-bit pixels), which the library keeps.
+// The X image's bits a pixel where the game can write what the library converts: 32 or
+// 16 (true colour); 0 where the library keeps it (a colour map, 24-bit pixels).
 int ConvertedImageBits() {
   library::ScreenImage image = library::DescribeScreenImage();
   if (bitmap_color_depth(screen) != 16 || image.screenIsImage || !image.ownCopy || !image.whole)
@@ -114,7 +105,6 @@ int ConvertedImageBits() {
   return 0;
 }
 
-// Learns the library's own conversion for this screen.
 void LearnConversion() {
   library::LearnLibraryConversion(converted);
 #ifdef SUBWAVE_VECTOR_CONVERSION
@@ -218,8 +208,7 @@ void present::PresentConverted(BITMAP* buffer) {
   int count = ChangedAreas(buffer, areas);
   if (count == 0) return;
   library::XLock held;
-  // The server must have read the last frame out of the shared image before
-  // it is written again, as vsync()'s round trip made sure.
+  // The server must have read the last frame out of the shared image, as vsync() made sure.
   library::AwaitImageRead();
   int k = placement.scale;
   for (int i = 0; i < count; ++i) {

@@ -4,7 +4,6 @@
 
 // Before install_timer: runs the library's timer thread, where the game can.
 void TakeOverTimerThread();
-// While dozing, the timer thread stands (no tick or retrace is counted, and
-// none is made up afterwards) and the background thread runs the X input
-// handler only when the X server has sent something, instead of every 10 ms.
-void DozeLibraryThreads(bool dozing);
+// While dozing, the timer thread stands and the background thread waits for the
+// server; the dozed ticks are counted at the end where keepTime, else dropped.
+void DozeLibraryThreads(bool dozing, bool keepTime);

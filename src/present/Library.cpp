@@ -110,10 +110,28 @@ void LearnLibraryConversion(std::uint32_t* out) {
 
 unsigned char* const* ImageRows() { return _xwin.buffer_line; }
 
+XImage* LibraryImage() { return _xwin.ximage; }
+
 GameWindows Windows() {
   return {__atomic_load_n(&_xwin.window, __ATOMIC_RELAXED),
           __atomic_load_n(&_xwin.wm_window, __ATOMIC_RELAXED),
           __atomic_load_n(&_xwin.fs_window, __ATOMIC_RELAXED)};
+}
+
+int WindowWidth() { return _xwin.window_width; }
+int WindowHeight() { return _xwin.window_height; }
+bool KeyboardGrabbed() { return _xwin.keyboard_grabbed; }
+
+WindowNames Names() {
+  return {_xwin.window_title, _xwin.application_name, _xwin.application_class};
+}
+
+void SetWindowName(const char* name, const char* group) { xwin_set_window_name(name, group); }
+
+WindowReset ReplaceWindowReset(WindowReset ours) {
+  WindowReset replaced = _xwin_window_defaultor;
+  _xwin_window_defaultor = ours;
+  return replaced;
 }
 
 KeyHandler KeyEventHandler() { return _xwin_keyboard_callback; }
@@ -188,6 +206,17 @@ unsigned long ImagePuts::NotePut(Display* display) { return last_ = NextRequest(
 bool RunsBackgroundThread() { return _bg_man_pthreads.multi_threaded; }
 
 bool TimerInstalled() { return _timer_installed; }
+
+BackgroundThread InstalledBackgroundThread() {
+  const bg_manager& t = _bg_man_pthreads;
+  return {t.init,
+          t.exit,
+          t.register_func,
+          t.unregister_func,
+          t.enable_interrupts,
+          t.disable_interrupts,
+          t.interrupts_disabled};
+}
 
 void InstallBackgroundThread(const BackgroundThread& ours) {
   _bg_man_pthreads.init = ours.init;

@@ -1,8 +1,8 @@
 // The library's insides that the game's own ways rely on, behind one small
-// interface: the build checks, its X state and lock, its background-thread and
-// timer tables, its window's redraw, the line selectors and the order of
-// writes to a shared X image. Another version of the library changes
-// Library.cpp.
+// interface: the build checks, its X state and lock, its windows and their
+// names, its background-thread and timer tables, its window's redraw and
+// reset, the line selectors and the order of writes to a shared X image.
+// Another version of the library changes Library.cpp.
 #pragma once
 
 #include <allegro.h>
@@ -77,14 +77,39 @@ ScreenImage DescribeScreenImage();
 void LearnLibraryConversion(std::uint32_t* out);
 // The rows of the library's X image, to be written under the X lock.
 unsigned char* const* ImageRows();
+// The library's X image itself, null before the first mode.
+XImage* LibraryImage();
 
 // The game's windows, as the library made them for the mode set: the one drawn
 // on, the one the window manager frames and the full screen's (None where not
 // made). Read without the lock, as an error handler on any thread may.
 struct GameWindows {
   Window drawn, managed, full;
+  // Whether w is one of them; None never is.
+  bool Has(Window w) const { return w != None && (w == drawn || w == managed || w == full); }
 };
 GameWindows Windows();
+
+// The drawn window's size, and whether the library's full screen grabbed the
+// keyboard, read under the X lock.
+int WindowWidth();
+int WindowHeight();
+bool KeyboardGrabbed();
+
+// The names the library gives its windows: its title, and the X class's
+// name and group, which it takes before it starts and puts on each window.
+struct WindowNames {
+  const char* title;
+  char* name;
+  char* group;
+};
+WindowNames Names();
+void SetWindowName(const char* name, const char* group);
+
+// The library's reset of its managed window, when it makes it and after every
+// mode: the game's may stand in for it; the one replaced is returned.
+using WindowReset = void (*)();
+WindowReset ReplaceWindowReset(WindowReset ours);
 
 // The library's handler of X's key events; the game's may stand in for it, the
 // one replaced returned.
@@ -118,6 +143,9 @@ struct BackgroundThread {
   int (*disabled)();
 };
 bool RunsBackgroundThread();
+// The background thread's table as it stands, to drive the thread as the
+// library does.
+BackgroundThread InstalledBackgroundThread();
 // Whether the library's timer is running, whose retrace counter the game hooks.
 bool TimerInstalled();
 void InstallBackgroundThread(const BackgroundThread& ours);

@@ -1,6 +1,5 @@
-// The library's MIT-SHM segment attached to the server again after the
-// server lost it: the game's conversion and the library's own copy both put
-// frames through it, so without it no frame would show again.
+// The library's MIT-SHM segment attached again after the server lost it: every way of
+// presenting but the server's puts frames through it.
 #include "LostSegment.h"
 
 #include <atomic>
@@ -39,9 +38,8 @@ bool ReattachLostSegment() {
   library::XLock held;
   bool again = false;
   if (lost.exchange(false) && library::ImageMade() && library::SharedSegment()) {
-    // The segment is still ours, marked for removal: Linux lets the server
-    // attach it again while the game has it attached. A new id for it, as
-    // XShmAttach gives; the library detaches that one at its end.
+    // Linux lets the server attach a marked segment again while the game holds it; the
+    // library detaches the new id at its end.
     Display* d = library::XDisplay();
     XSync(d, False);
     refused = false;

@@ -2,11 +2,9 @@
 // attached again, so that the next frame shows, whichever way presents it.
 #pragma once
 
-// From the X error handler, on any thread, under Xlib's lock: whether the
-// error is about the library's image segment. Noted for the next frame; it
-// calls no Xlib.
+// From the X error handler (any thread, under Xlib's lock, so no Xlib here): whether the
+// error is about the library's image segment, noted for the next frame.
 bool LibrarySegmentRefused(unsigned long resource);
-// On the main thread before a frame is presented: where the server lost the
-// library's segment, attaches it to the server again. True when it did, so
-// that the frame goes whole.
+// Before a frame is presented: attaches a lost segment to the server again; true when it
+// did, so that the frame goes whole.
 bool ReattachLostSegment();

@@ -1,6 +1,4 @@
-// What the parts of presenting share: the frame's placement, the guards that
-// let the game's own ways stand in for the library's, the order of writes to
-// the shared X image, and each part's entry.
+// What the parts of presenting share: the frame's placement and each part's entry.
 #pragma once
 
 #include <allegro.h>
@@ -36,9 +34,8 @@ void WaitForHookedRetrace();
 // converts for itself; learns or computes the conversion there.
 bool PrepareConversion();
 void PresentConverted(BITMAP* buffer);
-// After a preparation: the library's value of every 16-bit pixel where the game
-// learnt it for a 32-bit X image (null elsewhere), and a row of the frame
-// turned into those values.
+// After a preparation: the library's value of every 16-bit pixel, where learnt for a
+// 32-bit X image (else null), and a row of the frame turned into those values.
 const std::uint32_t* LibraryColours();
 void ConvertToLibraryPixels(const std::uint16_t* src, std::uint32_t* dst, int n);
 // Whether this screen is the library's 16-bit image of a 5-6-5 X server, which
@@ -57,22 +54,19 @@ bool PrepareChanges(bool wanted);
 // The server's picture is no longer known to be the last frame presented: the
 // next frame goes whole.
 void ForgetShownFrame();
-// The areas of the frame to present into areas, and their count: the whole
-// frame where changes are not in use or the last frame is not known to be
-// shown, none where nothing changed. The frame is noted as presented.
+// The areas to present, and their count: the whole frame where the last one shown is not
+// known, none where nothing changed. Notes the frame as presented.
 int ChangedAreas(BITMAP* buffer, Area* areas);
 
 // The ships' masked copy (Sprites.cpp): the library's masked_blit instead.
 void LeaveSpritesToLibrary(bool library);
 
-// The background tiles (Tiles.cpp): the picture, whose tiles cover every frame,
-// drawn by blit where it has no see-through pixel (null to forget it); whether
-// the prepared one is drawn so, so that the clear after it can go.
+// The background tiles (Tiles.cpp): tiles that cover every frame go by blit where the
+// picture has no see-through pixel (null forgets it); then the clear after a frame can go.
 bool PrepareTiles(BITMAP* background);
 bool BackgroundCoversFrame();
-// Where each row of buffer may differ from the frame last presented from it,
-// by what was drawn on it since: the pixels [x0, x1), none where x0 >= x1
-// (null: anywhere in any row); and that frame presented.
+// Where each row of buffer may differ from the frame last presented from it: the pixels
+// [x0, x1), none where x0 >= x1, null for anywhere.
 struct Span {
   int x0, x1;
 };

@@ -1,9 +1,5 @@
-// Presenting a frame, the library's way or the game's own where the library's
-// code is the cost: which parts are in use, where the picture goes, and the
-// routing of each step to its part. Each of the game's ways keeps the picture
-// and the retrace it is shown at, and falls back to the library's way wherever
-// the condition it relies on does not hold, or the library is not the one it
-// was written against.
+// Which parts of presenting are the game's own and where the picture goes; each part falls
+// back to the library's way wherever what it relies on does not hold.
 #include "Present.h"
 
 #include <algorithm>
@@ -30,19 +26,15 @@ using present::placement;
 
 unsigned leftToLibrary = 0;
 unsigned inUse = presentSprites;
-// The game's conversion is ready on this screen, for frames that the
-// server's way hands on.
+// Ready for the frames that the server's way hands on.
 bool conversionReady = false;
 
 bool Own(PresentPart part) { return (inUse & part) != 0; }
 
-// The library's own copy of the frame to the screen, scaled by stretch_blit
-// on a full screen larger than the game.
 void CopyToScreen(BITMAP* buffer) {
 #ifdef SUBWAVE_OWN_PRESENTING
-  // The library writes the shared image in place: vsync()'s round trip made
-  // sure that the server had read the last frame out of it, and the game's own
-  // retrace wait makes none, so the copy waits for it here instead.
+  // The game's retrace wait has no round trip as vsync()'s has: wait for the server to read
+  // the last frame out of the shared image before the library writes it.
   bool ordered = Own(presentRetrace);
   if (ordered) {
     library::XLock held;
@@ -55,8 +47,7 @@ void CopyToScreen(BITMAP* buffer) {
     stretch_blit(buffer, screen, 0, 0, frameW, frameH, placement.x, placement.y,
                  frameW * placement.scale, frameH * placement.scale);
 #ifdef SUBWAVE_OWN_PRESENTING
-  // Sent now, as the game's own copy sends its frame, rather than with the
-  // input thread's next round trip.
+  // Sent now rather than with the input thread's next round trip.
   if (ordered) {
     library::XLock held;
     library::NoteImagePut();
@@ -127,8 +118,7 @@ void PreparePresenting(int gameW, int gameH) {
 #ifdef SUBWAVE_OWN_PRESENTING
   // What the server held for the last mode goes with it.
   ReleaseServerPresenting();
-  // The retrace wait, the conversion and the server's way all rest on the
-  // library's X state.
+  // The retrace wait, the conversion and the server's way all rest on the library's X state.
   if (!library::KnownBuild() || !library::LayoutMatches()) return;
   if (!(leftToLibrary & presentRetrace) && library::TimerInstalled()) {
     present::HookRetrace();
@@ -136,8 +126,7 @@ void PreparePresenting(int gameW, int gameH) {
   }
   bool ownConversion = !(leftToLibrary & presentConversion);
   bool server = !(leftToLibrary & presentServer);
-  // The server's colours are checked against the library's, which the
-  // conversion learns.
+  // The server's colours are checked against the library's, which the conversion learns.
   bool converts = (ownConversion || server) && present::PrepareConversion();
   const std::uint32_t* colours = converts ? present::LibraryColours() : nullptr;
   if (server && (colours || present::ScreenTakesGamePixels()) &&
@@ -154,9 +143,7 @@ void PreparePresenting(int gameW, int gameH) {
   if ((inUse & (presentServer | presentConversion)) &&
       present::PrepareChanges(!(leftToLibrary & presentChanges)))
     inUse |= presentChanges;
-  // The whole of the new screen from the library's image, black around where
-  // the picture will go: a window mapped over the last one may otherwise
-  // keep what that one showed until an Expose comes.
+  // A window mapped over the last one would keep its picture until an Expose.
   library::XLock held;
   library::RedrawWindow(0, 0, SCREEN_W, SCREEN_H);
   XFlush(library::XDisplay());
@@ -180,10 +167,8 @@ void WaitForRetrace() {
 }
 
 #ifdef SUBWAVE_OWN_PRESENTING
-// The server refused a request of its way in play (its memory, a picture or
-// the segment lost): frames go the next way from this one on, the game's
-// conversion where it holds on this screen, else the library's, and this
-// frame is shown whole.
+// The server refused its way in play: frames go by the game's conversion where it holds,
+// else the library's, and this one whole.
 void HandOnFromServer() {
   ReleaseServerPresenting();
   inUse &= ~presentServer;

@@ -1,8 +1,5 @@
-// The X server's own scaling and conversion of the game's frame: the 480 x 360
-// frame is sent, in shared memory where the server has it, and the RENDER
-// extension scales it by whole pixels with nearest filtering, centred on the
-// black screen, in place of megabytes of pixels a frame (bench/RESULTS.md,
-// "The server scales").
+// The X server's own scaling and conversion of the game's frame through RENDER: the frame
+// crosses at the game's size (bench/RESULTS.md, "The server scales").
 #include "Render.h"
 
 #include <allegro.h>
@@ -61,9 +58,8 @@ int NoteFailure(Display*, XErrorEvent*) {
   return 0;
 }
 
-// Runs the requests of f with their errors noted instead of ending the game;
-// true where none failed. Under the X lock, so that the library's input thread
-// meets none of them.
+// Runs f's requests with their errors noted, not fatal; true where none failed. Under the X
+// lock, so the library's input thread meets none of them.
 template <typename F>
 bool Checked(F f) {
   Display* d = library::XDisplay();
@@ -105,7 +101,6 @@ bool PixmapFormat(int depth, int bitsPerPixel) {
   return found;
 }
 
-// The window's pixel of a read-back image, as the library writes it.
 std::uint32_t PixelOf(XImage* image, int x, int y) {
   return static_cast<std::uint32_t>(XGetPixel(image, x, y));
 }
@@ -345,8 +340,7 @@ void PresentOnServer(BITMAP* buffer) {
   int count = present::ChangedAreas(buffer, areas);
   if (count == 0) return;
   library::XLock held;
-  // The server must have read the last frame out of the shared image before it
-  // is written again.
+  // The server must have read the last frame out of the shared image before it is rewritten.
   framePuts.AwaitRead(d, resources.shared);
   firstSent.store(NextRequest(d));
   char* data = resources.image->data;
@@ -373,8 +367,7 @@ void PresentOnServer(BITMAP* buffer) {
 }
 
 void ReleaseServerPresenting() {
-  // Nothing made: nothing to ask of a library whose state may not be the one
-  // this was written against.
+  // Nothing made: nothing to ask of a library whose state may not be the one we know.
   if (!serverWayActive && !resources.image && resources.pixmap == None) return;
   library::XLock held;
   Release();

@@ -14,27 +14,22 @@ struct ServerFrame {
   int w;
   int h;
   Placement at;
-  // The library's value of every 16-bit pixel on this screen; null where the
-  // library hands the server the game's pixels as they are (a 5-6-5 screen).
+  // The library's value of every 16-bit pixel; null on a 5-6-5 screen, which takes them as is.
   const std::uint32_t* libraryColours;
-  // The game's own conversion of a row into the window's pixels, which the
-  // server then only scales where its own colours are not the library's; null
-  // where there is none.
+  // The game's conversion of a row, for the server to scale where its colours are not the
+  // library's; null where there is none.
   void (*convertRow)(const std::uint16_t* src, std::uint32_t* dst, int n);
 };
 
-// After every screen mode: frees what the last mode had and, where the server
-// has what it takes, makes what this one needs. False where frames must go
-// the other ways; nothing is left behind then.
+// After every screen mode: frees the last mode's and makes this one's, or false (with
+// nothing left made) where frames must go the other ways.
 bool PrepareServerPresenting(const ServerFrame& frame);
 // Sends the frame and has the server show it; only after a true preparation.
 void PresentOnServer(BITMAP* buffer);
 // Leaves frames to the other ways: frees what the last mode made.
 void ReleaseServerPresenting();
-// From the X error handler, on any thread, under Xlib's lock: whether the
-// error is about the server's way (its pixmap, pictures, segment or context,
-// a RENDER request, or a request of the last frame it sent). Such an error is
-// noted for the next frame to hand presenting on; it calls no Xlib.
+// From the X error handler (any thread, under Xlib's lock, so no Xlib here): whether the
+// error is the server's way's, noted for the next frame to hand presenting on.
 bool ServerPresentingRefused(int requestCode, unsigned long resource, unsigned long serial);
 // Whether the server refused a request of its way since it was prepared.
 bool ServerRefused();

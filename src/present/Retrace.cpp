@@ -28,9 +28,8 @@ void present::HookRetrace() {
 }
 
 void present::WaitForHookedRetrace() {
-  // Counts left from earlier frames are retraces gone by: vsync() waits for
-  // the next one. A timer that stopped counting costs a tenth of a second, on
-  // the monotonic clock, which no change of the time of day moves.
+  // Counts left over are retraces gone by: vsync() waits for the next. A stopped timer
+  // costs a tenth of a second, on a clock the time of day does not move.
   while (sem_trywait(&retraces) == 0) {
   }
   timespec until = MonotonicAfter(100'000'000);

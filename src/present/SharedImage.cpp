@@ -10,24 +10,13 @@
 #include <dlfcn.h>
 #include <sys/shm.h>
 
-// Every private segment the process makes comes through here: the library's
-// screen image, which it makes inside set_gfx_mode and follows with the wait
-// for its window to map, and the game's own frames. A segment is freed only
-// once marked for removal, and the library marks its own only when it
-// destroys the image, so a SIGKILL or an _exit anywhere in that wait left it
-// in the system for good. Linux lets a segment already marked be attached
-// (by the process and by the X server), keeps it while anyone has it
-// attached and frees it when the last lets go: so each is attached and marked
-// the moment it is made, nothing running in between, and that first
-// attachment is let go once the caller has attached it. Where the C
-// library's own calls cannot be found, the segment is refused, and the
-// library and the game go on without shared memory.
+// A segment the library marks only as it destroys it outlives a SIGKILL: each is marked as
+// it is made, as Linux allows; without the C library's calls there is no shared memory.
 namespace {
 
 using Get = int (*)(key_t, size_t, int);
 using At = void* (*)(int, const void*, int);
-// Looked up as the program loads, so that no lookup runs between a
-// segment's making and its mark.
+// Looked up at load, so that no lookup runs between a segment's making and its mark.
 const Get libcShmget = reinterpret_cast<Get>(dlsym(RTLD_NEXT, "shmget"));
 const At libcShmat = reinterpret_cast<At>(dlsym(RTLD_NEXT, "shmat"));
 void* const failed = reinterpret_cast<void*>(-1);

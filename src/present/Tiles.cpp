@@ -1,15 +1,12 @@
-// The game's own drawing of the background tiles: by blit where the picture
-// has no see-through pixel, and, while they stand where they stood, only where
-// the last frame drew over them.
+// The game's own drawing of the background tiles: by blit where the picture is opaque, and
+// only where the last frame drew over them while they stand still.
 #include <algorithm>
 
 #include "Draw.h"
 #include "Parts.h"
 
-// draw_sprite tests every pixel for the mask colour, the clear after each
-// frame is work nobody sees, and while the camera stands still most of a
-// frame's tiles put back what is there (bench/RESULTS.md, "The background
-// tiles").
+// draw_sprite tests every pixel and the clear is work nobody sees (bench/RESULTS.md,
+// "The background tiles").
 namespace {
 
 // The background picture known to have no see-through pixel, if any.
@@ -58,8 +55,8 @@ void MarkDrawn(const present::Area& a) {
   }
 }
 
-// A bitmap whose drawing can be followed: the game's own kind of frame, whole
-// and unclipped, each line written through the library watched.
+// The game's own kind of frame, whole and unclipped, each line written through the library
+// watched.
 bool Followable(BITMAP* dest, int count) {
   return count <= maxTiles && is_memory_bitmap(dest) && !is_sub_bitmap(dest) &&
          dest->h <= present::maxFrameH && dest->clip && dest->cl == 0 && dest->ct == 0 &&

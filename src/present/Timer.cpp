@@ -1,16 +1,16 @@
 // The game's own stand-in for the library's timer thread, which can stand
 // still while the game dozes.
-#include "present/Doze.h"
-
 #include "Parts.h"
+#include "present/Doze.h"
 
 #ifdef SUBWAVE_OWN_PRESENTING
 
 #include <pthread.h>
-#include <signal.h>
 #include <sys/select.h>
 
 #include <ctime>
+
+#include "Threads.h"
 
 // The library's thread wakes for every tick and every simulated retrace,
 // about 160 times a second, paused or not (0.6 % of a core here); this one
@@ -22,6 +22,8 @@ bool alive = false;
 pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
 pthread_cond_t woken = PTHREAD_COND_INITIALIZER;
 bool dozing = false;
+// The doze's time is handed to the timer when it ends.
+bool keep = false;
 bool ownTimer = false;
 
 long MicrosecondsBetween(const timespec& a, const timespec& b) {
@@ -31,9 +33,6 @@ long MicrosecondsBetween(const timespec& a, const timespec& b) {
 // As the library's thread: sleep for the interval the timer asks for, then
 // hand it the time that really went by.
 void* Run(void*) {
-  sigset_t all;
-  sigfillset(&all);
-  pthread_sigmask(SIG_BLOCK, &all, nullptr);
   timespec old;
   clock_gettime(CLOCK_MONOTONIC, &old);
   long interval = 0x8000;
@@ -49,14 +48,19 @@ void* Run(void*) {
     interval = library::TimerBeat(interval);
     pthread_mutex_lock(&lock);
     bool slept = false;
+    bool kept = false;
     while (dozing && alive) {
+      kept = keep;
       pthread_cond_wait(&woken, &lock);
       slept = true;
     }
     pthread_mutex_unlock(&lock);
-    // The dozed time is not counted: the paused game drops its ticks anyway,
-    // and no burst of them comes after.
-    if (slept) clock_gettime(CLOCK_MONOTONIC, &old);
+    // Unseen, the dozed time is counted at once, to keep the game on the clock;
+    // paused, it is dropped, as the pause drops its ticks, and no burst follows.
+    if (slept && kept)
+      interval = 0;
+    else if (slept)
+      clock_gettime(CLOCK_MONOTONIC, &old);
   }
   return nullptr;
 }
@@ -64,11 +68,7 @@ void* Run(void*) {
 int Init() {
   __atomic_store_n(&alive, true, __ATOMIC_RELEASE);
   // Every signal goes to the game's main thread, as from the library's thread.
-  sigset_t all, before;
-  sigfillset(&all);
-  pthread_sigmask(SIG_BLOCK, &all, &before);
-  bool started = pthread_create(&thread, nullptr, Run, nullptr) == 0;
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  bool started = StartThread(&thread, nullptr, Run, nullptr);
   if (!started) __atomic_store_n(&alive, false, __ATOMIC_RELEASE);
   return started ? 0 : -1;
 }
@@ -90,10 +90,11 @@ void TakeOverTimerThread() {
   ownTimer = true;
 }
 
-void DozeLibraryThreads(bool doze) {
+void DozeLibraryThreads(bool doze, bool keepTime) {
   if (ownTimer) {
     pthread_mutex_lock(&lock);
     dozing = doze;
+    keep = keepTime;
     if (!doze) pthread_cond_broadcast(&woken);
     pthread_mutex_unlock(&lock);
   }
@@ -103,6 +104,6 @@ void DozeLibraryThreads(bool doze) {
 #else
 
 void TakeOverTimerThread() {}
-void DozeLibraryThreads(bool) {}
+void DozeLibraryThreads(bool, bool) {}
 
 #endif

@@ -23,7 +23,7 @@ void Bullet::Shoot(float shooterX, float shooterY, int shooterW, int shooterH) {
 
 void Bullet::Move() {
   x = x + speed;
-  // A shot at exactly 480 still flies for one more tick.
+  // Meant: a shot at exactly 480 still flies for one more tick.
   if (x > 480.0f) exists = false;
 }
 

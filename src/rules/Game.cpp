@@ -1,15 +1,13 @@
-// The rules of the game: the steps of a tick in their fixed order, the hit
-// tests and the camera offset. They read the player's controls as a tick's
-// input and call nothing above them.
+// The rules of the game: the steps of a tick in their fixed order, the hit tests and the
+// camera offset; they call nothing above them.
 #include "Game.h"
 
 #include <allegro.h>
 
 #include <cfloat>
 
-// The hit tests add in single precision and compare at the boxes' very edges:
-// float sums must be rounded to float, as SSE arithmetic does, not kept in
-// x87's wider registers (a 32-bit x86 build needs -msse2 -mfpmath=sse).
+// The hit tests compare single-precision sums at the boxes' very edges: no x87 excess
+// precision (a 32-bit x86 build needs -msse2 -mfpmath=sse).
 static_assert(FLT_EVAL_METHOD == 0, "float arithmetic must be evaluated in float");
 
 std::atomic<int> counter{0};
@@ -98,8 +96,7 @@ void RunTick(Game& game, const TickInput& input) {
 
 namespace {
 
-// Closed boxes: touching counts. Box a's far edges are single-precision sums,
-// box b's are exact: a hit at the very edge depends on it.
+// Meant: closed boxes, and a's far edges single-precision sums where b's are exact.
 template <typename A, typename B>
 bool Overlap(const A* a, const B* b) {
   if (!(a->X() + static_cast<float>(a->W()) >= b->X())) return false;
@@ -116,9 +113,7 @@ bool Collision(const Hobo* ship, const Bullet* bullet) { return Overlap(bullet, 
 bool Collision(const Hobo* first, const Hobo* second) { return Overlap(first, second); }
 
 void UpdateOffset(float* offsetX, float* offsetY, const Hobo* player, const System* system) {
-  // The reference point is half a ship left of and above the ship's corner,
-  // not its centre: that is where the camera is meant to sit.
+  // Meant: the reference point is half a ship left of and above the corner, not the centre.
   *offsetX = static_cast<float>((player->X() - player->W() * 0.5) - system->Scrw() * 0.5);
   *offsetY = static_cast<float>((player->Y() - player->H() * 0.5) - system->Scrh() * 0.5);
 }
-

@@ -1,8 +1,5 @@
-// The ship's mechanics: acceleration, drag, movement inside the playfield,
-// drift, destruction, return, and drawing.
-//
-// Fields are single precision; every update forms its result in double
-// precision and rounds once when it stores it.
+// The ship's mechanics and drawing: single-precision fields, each update formed in double
+// precision and rounded once when stored.
 #include "Hobo.h"
 
 #include <allegro.h>
@@ -49,7 +46,6 @@ void Hobo::Draw(BITMAP* dest, BITMAP* sheet, float /*offsetX*/, float /*offsetY*
 }
 
 int Hobo::LabelWidth() {
-  // The label's width in the library's font, worked out once per label.
   if (labelWidth < 0 || labelFont != font) {
     labelWidth = text_length(font, name.c_str());
     labelFont = font;
@@ -60,7 +56,7 @@ int Hobo::LabelWidth() {
 void Hobo::AnimateExplosion(BITMAP* dest, double time) {
   double d = time - static_cast<double>(timeOfDeath);
   int color = makecol(255, 100, 0);
-  // Centred on the ship's top-left corner, not its middle: that is how it is meant to look.
+  // Meant: centred on the ship's top-left corner, not its middle.
   int cx = Pixel(x), cy = Pixel(y);
   DrawCircle(dest, cx, cy, Pixel(d * 0.25), color);
   DrawCircle(dest, cx, cy, Pixel(d * 0.5), color);
@@ -70,8 +66,7 @@ void Hobo::AnimateExplosion(BITMAP* dest, double time) {
 void Hobo::NPCMove() { x = static_cast<float>(static_cast<double>(x) - maxVelocity); }
 
 void Hobo::Move(int code) {
-  // A step that would reach the limit is refused, not clamped: the speed stays
-  // strictly inside the limit.
+  // Meant: a step that would reach the limit is refused, not clamped.
   double s;
   switch (code) {
     case 8:
@@ -97,7 +92,7 @@ void Hobo::Move(int code) {
 
 namespace {
 
-// Drag toward zero with no clamp: a small speed crosses zero and keeps cycling.
+// Meant: no clamp at zero, so a small speed crosses it and keeps cycling.
 float Drag(float v) {
   if (v < 0) return static_cast<float>(v + velocityStep);
   if (v > 0) return static_cast<float>(v - velocityStep);
@@ -116,8 +111,7 @@ void Hobo::Update() {
 }
 
 void Hobo::MoveNoAcc() {
-  // Strict bounds on both sides: a refused step leaves the ship short of the
-  // edge and keeps its velocity.
+  // Meant: strict bounds; a refused step leaves the ship short of the edge, its velocity kept.
   double s = static_cast<double>(y) + vy;
   if (0 < s && s < fieldH - h) y = static_cast<float>(s);
   s = static_cast<double>(x) + vx;

@@ -5,6 +5,9 @@ desktop.py icon WINDOW ICONS: the window's _NET_WM_ICON holds the menu entry's
 icons (ICONS/SIZE/subwave.png), pixel for pixel, and WM_HINTS no icon.
 desktop.py ping WINDOW: the window answers a _NET_WM_PING, within 10 seconds
 for a game still loading its files.
+desktop.py cover: a window over the whole screen that no manager places and
+that takes no focus, so the game under it is covered whole with the keys still
+its own; says "covered" once it shows, and stays until killed.
 """
 import select
 import struct
@@ -81,7 +84,22 @@ def check_ping(window):
     sys.exit("no answer to the ping")
 
 
+def cover():
+    screen = d.screen()
+    w = root.create_window(0, 0, screen.width_in_pixels, screen.height_in_pixels, 0,
+                           screen.root_depth, background_pixel=screen.white_pixel,
+                           override_redirect=True, event_mask=X.ExposureMask)
+    w.map()
+    while d.next_event().type != X.Expose:
+        pass
+    print("covered", flush=True)
+    while True:
+        d.next_event()
+
+
 if sys.argv[1] == "icon":
     check_icon(int(sys.argv[2], 0), sys.argv[3])
-else:
+elif sys.argv[1] == "ping":
     check_ping(int(sys.argv[2], 0))
+else:
+    cover()

@@ -16,61 +16,12 @@ if ! command -v xrandr >/dev/null || ! $python -c 'import Xlib' 2>/dev/null; the
   echo "SKIP: no xrandr or python3-xlib"
   exit 77
 fi
-if [ -n "$wm" ]; then
-  command -v "$wm" >/dev/null || { echo "SKIP: no $wm"; exit 77; }
-fi
 hold_display || fail "the X server did not answer"
 xrandr --setmonitor L 1920/510x1080/290+0+0 screen >/dev/null
 xrandr --setmonitor R 1920/510x1080/290+1920+0 none >/dev/null
 export HOME="$e2e_dir/home"
 mkdir -p "$HOME"
-if [ -n "$wm" ]; then
-  "$wm" >/dev/null 2>&1 &
-  helper_pids="$!"
-  # Up once it names what it supports; some name it a while after starting.
-  for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTED 2>/dev/null | grep -q _NET_WM_STATE_FULLSCREEN && break
-    sleep 0.05
-  done
-  sleep 0.5
-fi
-
-# The game's managed window; under a window manager its frame is around it.
-game_window() {
-  xdotool search --class subwave 2>/dev/null | while read -r w; do
-    xprop -id "$w" WM_PROTOCOLS 2>/dev/null | grep -q WM_DELETE_WINDOW && echo "$w"
-  done | head -1
-}
-
-# The viewable window of the game's class that covers most, and where it is:
-# "WxH+X+Y".
-shown_area() {
-  local w best="" most=0 geometry size
-  for w in $(xdotool search --onlyvisible --class subwave 2>/dev/null); do
-    geometry=$(xwininfo -id "$w" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
-      /Width:/{w=$2} /Height:/{h=$2} END{print w "x" h "+" x "+" y}')
-    size=${geometry%%+*}
-    size=$(( ${size%x*} * ${size#*x} ))
-    [ "$size" -gt "$most" ] && { most=$size; best=$geometry; }
-  done
-  echo "$best"
-}
-
-# F5 and a wait until the window of the game's class covers that area (a
-# pattern).
-f5_until() {
-  local area
-  xdotool keydown F5
-  sleep 0.1
-  xdotool keyup F5
-  for _ in $(seq 60); do
-    area=$(shown_area)
-    # shellcheck disable=SC2053 # the area is matched as a pattern
-    [[ $area == $1 ]] && return 0
-    sleep 0.05
-  done
-  fail "after F5 the game shows at ${area:-nothing}, not $1"
-}
+[ -z "$wm" ] || start_wm "$wm"
 
 # The keyboard is the game's: the focus on one of its windows, or on the
 # window it draws in inside one.

@@ -79,8 +79,7 @@ ended_as() {
     sleep 0.02
   done
   [ -z "$left" ] || fail "$2: left shared memory behind: $(ipcs -m -i "$left")"
-  # (The sound library's own pulse-* directory there is not the game's.)
-  [ -z "$(ls -d "$TMPDIR"/subwave-* 2>/dev/null)" ] || fail "$2: left in TMPDIR: $(ls -A "$TMPDIR")"
+  [ -z "$(ls -A "$TMPDIR")" ] || fail "$2: left in TMPDIR: $(ls -A "$TMPDIR")"
   game_pid=""
 }
 
@@ -250,6 +249,61 @@ SIGHUP a second in|1|kill -s HUP "$game_pid"|signal 1
 EOF
   unset SUBWAVE_STATS
   kill -s CONT "$pulse_pid"
+  # Frozen the moment the game's first try at the device has left the server,
+  # as the server's own event list tells it, so that the library's start then
+  # waits on it: each quit signal still ends the game by that signal within
+  # the start-up's deadline, and nothing of it is left (no process, segment or
+  # temporary directory). The window is not up yet, so Esc and the close
+  # button cannot come.
+  mkfifo "$e2e_dir/events"
+  pactl subscribe >"$e2e_dir/events" 2>/dev/null &
+  helper_pids="$! $helper_pids"
+  exec 7<"$e2e_dir/events"
+  # Reading the list once a client of this script's shows in it; then nothing
+  # older is left to read.
+  until pactl info >/dev/null && read -r -t 1 -u 7 _; do :; done
+  while read -r -t 0.3 -u 7 _; do :; done
+  while read -r what signal; do
+    # Under load the game's start may get past the server before it freezes:
+    # that game must end by the signal all the same, and the start is tried again.
+    for attempt in 1 2 3 4 5; do
+      start_reaped 0
+      # The try's stream is the first client to name itself (a 'change'); the
+      # ALSA plugin's look for a server before it does not.
+      probe="" frozen=""
+      while read -r -t 5 -u 7 line; do
+        case $line in
+          "Event 'change' on client #"*) probe=${probe:-${line##*#}} ;;
+          "Event 'remove' on client #$probe")
+            [ -n "$probe" ] && kill -s STOP "$pulse_pid" && frozen=yes && break ;;
+        esac
+      done
+      [ -n "$frozen" ] || fail "$what: the game's try at the device never left the server"
+      # Held there, in the sound's start: the window, made at the library's
+      # start, is not shown.
+      sleep 0.5
+      held=yes
+      [ -z "$(xdotool search --onlyvisible --class subwave 2>/dev/null)" ] || held=""
+      children=$(pgrep -P "$game_pid")
+      ending_at=$(now)
+      kill -s "$signal" "$game_pid"
+      ended_as "signal $(kill -l "$signal")" "$what, the sound server frozen after the game's try"
+      for child in $children; do
+        ! kill -0 "$child" 2>/dev/null || fail "$what: the game's process $child is left"
+      done
+      kill -s CONT "$pulse_pid"
+      while read -r -t 0.3 -u 7 _; do :; done
+      [ -n "$held" ] && break
+      echo "note: $what: the game's start got past the server before it froze, try $attempt"
+    done
+    [ -n "$held" ] || fail "$what: the game's start got past the server five times"
+    echo "ok: $what, the sound server frozen after the game's try: ended by it in $took s, nothing left behind"
+  done <<'EOF'
+SIGTERM TERM
+SIGINT INT
+SIGHUP HUP
+EOF
+  exec 7<&-
   stop_helpers
 else
   echo "note: no PulseAudio server, so the frozen sound server is not tried"

@@ -131,6 +131,58 @@ hold_display() {
   return 1
 }
 
+# start_wm WM: starts that window manager as a helper and waits until it is
+# up; skips the test (status 77) where it is not installed.
+start_wm() {
+  command -v "$1" >/dev/null || { echo "SKIP: no $1"; exit 77; }
+  "$1" >/dev/null 2>&1 &
+  helper_pids="$helper_pids $!"
+  # Up once it names what it supports; some name it a while after starting.
+  local _
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTED 2>/dev/null | grep -q _NET_WM_STATE_FULLSCREEN && break
+    sleep 0.05
+  done
+  sleep 0.5
+}
+
+# The game's managed window; under a window manager its frame is around it.
+game_window() {
+  xdotool search --class subwave 2>/dev/null | while read -r w; do
+    xprop -id "$w" WM_PROTOCOLS 2>/dev/null | grep -q WM_DELETE_WINDOW && echo "$w"
+  done | head -1
+}
+
+# The viewable window of the game's class that covers most, and where it is:
+# "WxH+X+Y".
+shown_area() {
+  local w best="" most=0 geometry size
+  for w in $(xdotool search --onlyvisible --class subwave 2>/dev/null); do
+    geometry=$(xwininfo -id "$w" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
+      /Width:/{w=$2} /Height:/{h=$2} END{print w "x" h "+" x "+" y}')
+    size=${geometry%%+*}
+    size=$(( ${size%x*} * ${size#*x} ))
+    [ "$size" -gt "$most" ] && { most=$size; best=$geometry; }
+  done
+  echo "$best"
+}
+
+# F5 and a wait until the window of the game's class covers that area (a
+# pattern).
+f5_until() {
+  local area
+  xdotool keydown F5
+  sleep 0.1
+  xdotool keyup F5
+  for _ in $(seq 60); do
+    area=$(shown_area)
+    # shellcheck disable=SC2053 # the area is matched as a pattern
+    [[ $area == $1 ]] && return 0
+    sleep 0.05
+  done
+  fail "after F5 the game shows at ${area:-nothing}, not $1"
+}
+
 # now: seconds since the epoch, to the millisecond.
 now() {
   date +%s.%3N
@@ -167,6 +219,21 @@ last_report() {
     sleep 0.05
   done
   awk '{print $2, $10}' <<<"$report"
+}
+
+# cover_screen: a window over the whole screen that no manager places and that
+# takes no focus (desktop.py cover), shown within ten seconds; sets cover_pid,
+# a helper stopped at the end.
+cover_screen() {
+  local ready="$e2e_dir/covered" end=$((SECONDS + 10))
+  /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/desktop.py" cover >"$ready" 2>/dev/null &
+  cover_pid=$!
+  helper_pids="$helper_pids $cover_pid"
+  until [ -s "$ready" ]; do
+    [ $SECONDS -lt $end ] || return 1
+    sleep 0.05
+  done
+  rm "$ready"
 }
 
 # key_down KEY / key_up KEY: a key held across other work, such as Enter

@@ -131,6 +131,17 @@ echo "ok: Right moves the ship from $x0 to $sx and the background with it, Left 
 # at the waiting ship, and the first enemy at its height rams it. Both blow
 # up, the score drops by one from the last frame before, three orange rings
 # grow around the ship's top-left corner, and the ship returns at (16, 180).
+# The ship first goes level with the next enemy still well ahead of it: the
+# heights are the seed's, and a ship left high above the rest of the wave
+# would wait for a ramming that never comes.
+ahead=""
+for i in 2 3 4 5; do
+  at=$(enemy_at "$(snap ahead)" "$d" "$i") || continue
+  read -r ex _ <<<"$at"
+  [ "$ex" -gt $((lx + 120)) ] && ahead=$i && break
+done
+[ -n "$ahead" ] || fail "no enemy well ahead of the ship at $lx $ly to ram it"
+aim "$ahead"
 end=$((SECONDS + 5))
 until at=$(ship_at "$(snap alive)" "$d") && before=$(score_at "$e2e_dir/alive.ppm" 0 0 left); do
   [ $SECONDS -lt $end ] || fail "no ship or no score before the ramming"

@@ -9,8 +9,8 @@
 // Usage: e2e_shmwatch PIDFILE REPORTFILE CMD...; REPORTFILE gets "clean N"
 // (N readings of the list) or "unmarked SHMID MODE", then how it ended.
 #include <fcntl.h>
-#include <sys/syscall.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +21,8 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+
+#include "Child.h"
 
 namespace {
 
@@ -78,18 +80,8 @@ int main(int argc, char** argv) {
     std::perror("/proc/sysvipc/shm");
     return 2;
   }
-  pid_t child = fork();
+  pid_t child = StartChild(argv + 3, argv[1]);
   if (child < 0) return 1;
-  if (child == 0) {
-    execvp(argv[3], argv + 3);
-    _exit(127);
-  }
-  std::string temp = std::string(argv[1]) + ".new";
-  if (std::FILE* f = std::fopen(temp.c_str(), "w")) {
-    std::fprintf(f, "%d\n", int(child));
-    std::fclose(f);
-    std::rename(temp.c_str(), argv[1]);
-  }
   std::string found;
   long readings = 0;
   int status = 0;
@@ -116,11 +108,9 @@ int main(int argc, char** argv) {
     if (found.empty())
       std::fprintf(f, "clean %ld\n", readings);
     else
-      std::fprintf(f, "unmarked %s, its maker in system call %s\n", found.c_str(), lastCall.c_str());
-    if (WIFSIGNALED(status))
-      std::fprintf(f, "signal %d\n", WTERMSIG(status));
-    else
-      std::fprintf(f, "exit %d\n", WEXITSTATUS(status));
+      std::fprintf(f, "unmarked %s, its maker in system call %s\n", found.c_str(),
+                   lastCall.c_str());
+    WriteEnd(f, status);
     std::fclose(f);
   }
   return 0;

@@ -83,21 +83,54 @@ for sound in RPGM2k-dark6.wav RPGM2k-explode2.wav; do
 done
 echo "ok: the effects are not found in the music alone"
 
-# The player's folders as they are, at a terminal: a home that does not exist
-# is not made (the sound server's client would make it for its cookie), and
-# a home where the client cannot keep a cookie (.config is a file) lets none
-# of its complaints through. The game's stream plays in both.
+# The player's folders as they are, at a terminal: the sound server's client
+# would make a missing home or configuration folder for its cookie, and a
+# missing runtime folder (with a link in the home and a folder in TMPDIR) to
+# look for a server in. The game makes none of them, still finds the server
+# its environment, its client.conf or the system's socket names, plays its
+# stream, and lets none of the client's complaints through. Its own cache
+# folder, in an XDG_CACHE_HOME that exists, is all it may add.
 start_pulse || fail "PulseAudio did not start again"
-while IFS='|' read -r what prepare; do
+# The system's own server, on the socket in /run/pulse that every client
+# tries: in a /run of its own, which only root can mount.
+system_pid=""
+if [ "$(id -u)" = 0 ] && unshare --mount --propagation private true 2>/dev/null; then
+  mkdir -p "$e2e_dir/system"
+  unshare --mount --propagation private sh -c 'mount -t tmpfs subwave-run /run && mkdir /run/pulse && exec "$@"' _ \
+    env HOME="$e2e_dir/system" PULSE_RUNTIME_PATH="$e2e_dir/system" PULSE_STATE_PATH="$e2e_dir/system" \
+    pulseaudio --daemonize=no --exit-idle-time=-1 -n --use-pid-file=no --load="module-null-sink sink_name=cap" \
+    --load="module-native-protocol-unix auth-anonymous=1 socket=/run/pulse/native" >"$e2e_dir/system.log" 2>&1 &
+  system_pid=$!
+  helper_pids="$helper_pids $system_pid"
+  for _ in $(seq 100); do
+    nsenter --mount --target "$system_pid" pactl -s unix:/run/pulse/native info >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+fi
+# plays: the game's stream is among the sink inputs of the server $pactl reaches.
+plays() { $pactl list sink-inputs 2>/dev/null | grep -q 'application.process.binary = "subwave"'; }
+while IFS='|' read -r what prepare environment; do
+  in_run=() pactl=pactl
+  if [[ $what == *"system's socket"* ]]; then
+    [ -n "$system_pid" ] || { echo "note: $what: tried only as root, in a /run of its own"; continue; }
+    in_run=(nsenter --mount --target "$system_pid")
+    pactl="nsenter --mount --target $system_pid pactl -s unix:/run/pulse/native"
+  fi
   d=$(fresh_data)
-  h="$d/home"
+  p="$d/player" h="$d/player/home"
+  mkdir -p "$p/tmp" "$p/cache"
+  echo "default-server = unix:$PULSE_RUNTIME_PATH/native" >"$p/client.conf"
   eval "$prepare"
-  env -u XDG_CONFIG_HOME -u PULSE_COOKIE HOME="$h" script -qec "cd '$d' && exec '$SUBWAVE'" /dev/null \
-    >"$d/terminal.txt" </dev/null &
+  listing() { find "$d" ! -path "$p/cache/*" ! -name terminal.txt | sort; }
+  before=$(listing)
+  extra=()
+  eval "extra=($environment)"
+  env -u XDG_CONFIG_HOME -u XDG_RUNTIME_DIR -u PULSE_COOKIE -u PULSE_RUNTIME_PATH -u PULSE_SERVER \
+    HOME="$h" TMPDIR="$p/tmp" XDG_CACHE_HOME="$p/cache" "${extra[@]}" "${in_run[@]}" script -qec "cd '$d' && exec '$SUBWAVE'" /dev/null >"$d/terminal.txt" </dev/null &
   game_pid=$!
   wait_window subwave 10 >/dev/null || fail "$what: no window: $(cat "$d/terminal.txt")"
   end=$((SECONDS + 5))
-  until pactl list sink-inputs | grep -q 'application.process.binary = "subwave"'; do
+  until plays; do
     [ $SECONDS -lt $end ] || fail "$what: the game has no stream: $(cat "$d/terminal.txt")"
     sleep 0.1
   done
@@ -105,11 +138,18 @@ while IFS='|' read -r what prepare; do
   wait_exit 5
   [ "$status" = 0 ] || fail "$what: exit status $status"
   [ -z "$(tr -d '\r' <"$d/terminal.txt")" ] || fail "$what: the terminal got: $(cat "$d/terminal.txt")"
-  [ -n "$prepare" ] || [ ! -e "$h" ] || fail "$what: the home was made: $(find "$h")"
-  echo "ok: $what: the stream played, nothing on the terminal, no folder made"
+  made=$(comm -13 <(echo "$before") <(listing))
+  [ -z "$made" ] || fail "$what: made $made"
+  echo "ok: $what: the stream played, nothing on the terminal, nothing made"
 done <<'EOF'
-a home that does not exist|
-a home whose .config is a file|mkdir "$h" && touch "$h/.config"
+a home that does not exist, the server named by PULSE_RUNTIME_PATH||PULSE_RUNTIME_PATH=$PULSE_RUNTIME_PATH
+a home that does not exist, the server named in client.conf||PULSE_CLIENTCONFIG=$p/client.conf
+a home that does not exist, the server on the system's socket||
+a read-only home, the server named in client.conf|mkdir "$h" && chmod 555 "$h"|PULSE_CLIENTCONFIG=$p/client.conf
+a home whose .config is a file|mkdir "$h" && touch "$h/.config"|PULSE_RUNTIME_PATH=$PULSE_RUNTIME_PATH
+a fresh home, the server in XDG_RUNTIME_DIR|mkdir "$h"|XDG_RUNTIME_DIR=$e2e_dir
+an XDG_RUNTIME_DIR that does not exist|mkdir "$h"|XDG_RUNTIME_DIR=$p/run PULSE_CLIENTCONFIG=$p/client.conf
+an XDG_CONFIG_HOME that does not exist|mkdir "$h"|XDG_CONFIG_HOME=$p/config PULSE_CLIENTCONFIG=$p/client.conf
 EOF
 stop_helpers
 

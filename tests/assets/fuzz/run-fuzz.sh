@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the asset fuzz targets with clang++ in a directory of their own, or
-# runs one of them for a bounded time; any report or hang fails the run.
+# runs one of them for a bounded time (tests/fuzz/run-target.sh).
 #   run-fuzz.sh build BUILD_DIR [CLANG++]
 #   run-fuzz.sh run BUILD_DIR bitmap|sample|midi SECONDS [GAME_DATA_DIR]
 set -euo pipefail
@@ -31,7 +31,7 @@ esac
 
 run="$build/runs/$format"
 rm -rf "$run"
-mkdir -p "$run/corpus" "$run/seeds" "$run/artifacts"
+mkdir -p "$run/seeds"
 # Seeds: our own small files, ImageMagick's and sox's, and the game's.
 seeds="$run/seeds"
 "$build/asset_seeds" "$format" "$seeds"
@@ -55,16 +55,5 @@ fi
 echo "run-fuzz.sh: $(find "$seeds" -mindepth 1 -maxdepth 1 | wc -l) seeds for $format"
 
 # Leaks count as failures: Allegro leaks a sample for each extra "data" chunk.
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=0
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-status=0
-"$build/fuzz_$format" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 \
-  -print_final_stats=1 -dict="$here/$format.dict" -artifact_prefix="$run/artifacts/" \
-  "$run/corpus" "$seeds" >"$run/log" 2>&1 || status=$?
-grep -E "^(Done|stat::number_of_executed_units|stat::peak_rss_mb)|asset fuzz:|ERROR|SUMMARY" "$run/log" || true
-if [ "$status" -ne 0 ]; then
-  echo "run-fuzz.sh: fuzz_$format failed (status $status); log and input in $run" >&2
-  tail -n 60 "$run/log" >&2
-  ls "$run/artifacts" >&2
-  exit 1
-fi
+"$here/../../fuzz/run-target.sh" "$build/fuzz_$format" "$run" "$seconds" 4096 \
+  "$here/$format.dict" "$seeds"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the recording reader's fuzz target with clang++, or runs it for a
-# bounded time from the corpus's recordings; any report or hang fails the run.
+# bounded time from the corpus's recordings (tests/fuzz/run-target.sh).
 #   run-fuzz.sh build BUILD_DIR CLANG++
 #   run-fuzz.sh run BUILD_DIR SECONDS
 set -euo pipefail
@@ -18,18 +18,7 @@ fi
 seconds=${3:?seconds}
 run="$build/run"
 rm -rf "$run"
-mkdir -p "$run/corpus" "$run/seeds" "$run/artifacts"
+mkdir -p "$run/seeds"
 cp "$here"/../corpus/*.swr "$run/seeds/"
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-status=0
-"$build/fuzz_recording" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
-  -print_final_stats=1 -dict="$here/recording.dict" -artifact_prefix="$run/artifacts/" \
-  "$run/corpus" "$run/seeds" >"$run/log" 2>&1 || status=$?
-grep -E "^(Done|stat::number_of_executed_units|stat::peak_rss_mb)|recording fuzz:|ERROR|SUMMARY" "$run/log" || true
-if [ "$status" -ne 0 ]; then
-  echo "run-fuzz.sh: fuzz_recording failed (status $status); log and input in $run" >&2
-  tail -n 60 "$run/log" >&2
-  ls "$run/artifacts" >&2
-  exit 1
-fi
+"$here/../../fuzz/run-target.sh" "$build/fuzz_recording" "$run" "$seconds" 2048 \
+  "$here/recording.dict" "$run/seeds"
