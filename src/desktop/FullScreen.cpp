@@ -21,6 +21,11 @@ namespace {
 constexpr int waitSteps = 100;
 constexpr long stepNanoseconds = 10 * 1000 * 1000;
 
+// A loaded window manager may take seconds to make its full screen; one
+// seen on another monitor is believed once it stays there for a while.
+constexpr int fullscreenSteps = 600;
+constexpr int elsewhereSteps = 30;
+
 void Step() {
   timespec t{0, stepNanoseconds};
   nanosleep(&t, nullptr);
@@ -129,12 +134,12 @@ void AskFullscreen(Window w, bool on) {
 
 // Waits, the X lock let go between looks, until the managed window is full
 // screen and fills the monitor; whether it came to that. A window made full
-// screen with its middle off that monitor, in two looks running, is full
+// screen with its middle off that monitor, in every look for a while, is full
 // screen elsewhere: no use waiting longer.
 bool WaitFilled(const Area& m, bool* fullscreenElsewhere) {
   int seenElsewhere = 0;
   *fullscreenElsewhere = false;
-  for (int i = 0; i < waitSteps && seenElsewhere < 2; ++i) {
+  for (int i = 0; i < fullscreenSteps && seenElsewhere < elsewhereSteps; ++i) {
     bool state;
     Area at;
     {
@@ -148,9 +153,21 @@ bool WaitFilled(const Area& m, bool* fullscreenElsewhere) {
     bool off = midX < m.x || midX >= m.x + m.w || midY < m.y || midY >= m.y + m.h;
     seenElsewhere = state && off ? seenElsewhere + 1 : 0;
     *fullscreenElsewhere = seenElsewhere > 0;
-    if (seenElsewhere < 2) Step();
+    if (seenElsewhere < elsewhereSteps) Step();
   }
   return false;
+}
+
+// A manager may refuse its full screen to a window of one fixed size (as the
+// library makes it) smaller than the screen: any size up to the monitor's is
+// allowed while it is asked. The library puts its fixed size back when it
+// sets the window's mode again.
+void LetWindowFill(Window w, const Area& m) {
+  XSizeHints hints{};
+  hints.flags = PMaxSize;
+  hints.max_width = m.w;
+  hints.max_height = m.h;
+  XSetWMNormalHints(library::XDisplay(), w, &hints);
 }
 
 }  // namespace
@@ -211,6 +228,7 @@ bool AwaitManagedFullscreen(const FullscreenPlan& plan) {
   {
     library::XLock held;
     w = library::Windows().managed;
+    LetWindowFill(w, plan.monitor);
     if (plan.toldMonitor && plan.count > 1)
       SendToRoot(w, "_NET_WM_FULLSCREEN_MONITORS", plan.index, plan.index, plan.index, plan.index,
                  1);

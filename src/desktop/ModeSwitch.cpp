@@ -21,6 +21,10 @@ namespace {
 constexpr long long deadlineNanoseconds = 2'000'000'000;
 // How often the watch nudges again once the deadline has passed.
 constexpr long long nudgeNanoseconds = 100'000'000;
+// How long a window manager is given to let the window go before it is
+// mapped again: managers take 10 to 20 ms, a loaded one far longer.
+constexpr long long withdrawNanoseconds = 3'000'000'000;
+constexpr long withdrawStepNanoseconds = 5'000'000;
 
 // Plain POSIX objects without destructors: the thread outlives main, and a
 // condition variable destroyed at exit under a waiting thread is undefined.
@@ -81,6 +85,49 @@ void* Watch(void*) {
   return nullptr;
 }
 
+// Whether a window manager runs: it redirects the root's children.
+bool Managed(Display* d) {
+  XWindowAttributes root;
+  return XGetWindowAttributes(d, DefaultRootWindow(d), &root) &&
+         (root.all_event_masks & SubstructureRedirectMask);
+}
+
+// Whether the window manager still holds window w: its WM_STATE is there and
+// not Withdrawn.
+bool StillManaged(Display* d, Window w) {
+  Atom wmState = XInternAtom(d, "WM_STATE", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool held = XGetWindowProperty(d, w, wmState, 0, 1, False, wmState, &type, &format, &count,
+                                 &after, &data) == Success &&
+              type == wmState && format == 32 && count == 1 &&
+              reinterpret_cast<long*>(data)[0] != WithdrawnState;
+  if (data) XFree(data);
+  return held;
+}
+
+// The library unmaps its managed window and maps it again at once: a manager
+// that has not let the old window go by then leaves the new one unmapped. So
+// the window is withdrawn first, as ICCCM asks, and mapped again once the
+// manager has let it go, or after a bounded wait; over the watch's own
+// connection, so the library's lock stays free.
+void WithdrawManagedWindow() {
+  Display* d = watchDisplay;
+  Window w = library::Windows().managed;
+  if (w == None || !Managed(d)) return;
+  XWindowAttributes a;
+  bool mapped = XGetWindowAttributes(d, w, &a) && a.map_state != IsUnmapped;
+  if (!mapped && !StillManaged(d, w)) return;
+  XWithdrawWindow(d, w, DefaultScreen(d));
+  for (timespec until = MonotonicAfter(withdrawNanoseconds);
+       StillManaged(d, w) && Managed(d) && Before(MonotonicAfter(0), until);) {
+    timespec step{0, withdrawStepNanoseconds};
+    nanosleep(&step, nullptr);
+  }
+}
+
 }  // namespace
 
 void StartModeWatch() {
@@ -106,6 +153,8 @@ void StartModeWatch() {
 
 bool SetGfxModeWithin(int card, int w, int h) {
   if (!watchDisplay) return set_gfx_mode(card, w, h, 0, 0) == 0;
+  // The deadline for the map starts once the old window is let go.
+  WithdrawManagedWindow();
   pthread_mutex_lock(&lock);
   deadline = MonotonicAfter(deadlineNanoseconds);
   ++switchNumber;

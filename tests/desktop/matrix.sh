@@ -36,12 +36,8 @@ desktop sway-hidpi sway no 2
 # or a fault of the game's seen there. Each is skipped, saying why; taking
 # its line out of this table turns it on. "DESKTOP:check" names one desktop.
 declare -A missing=(
-  [icewm:window_back]="fault: F5 out of the full screen leaves the window at the screen's size, viewable and with the focus, on a loaded machine (1 run in 4 to 3 in 8)"
-  [icewm:fullscreen_state]="fault: on a loaded machine icewm has not made the window full screen within the second the game waits, and the game makes its own full-screen window instead (1 run in 4 to 3 in 4)"
-  [icewm:monitors]="fault: on a loaded machine, F5 on the right monitor leaves the window at the left one's size or off the right one's place, and F5 back leaves it at a monitor's size (4 runs in 5)"
-  [mutter:focus]="fault: with the focus given to another window and held there, \"Paused\" did not show within 5 s (1 run in 8 on its own, and in a run of the whole suite)"
-  [mutter:monitors]="fault: on a fresh system's loaded run, F5 on the right monitor left the game's full-screen window showing no picture of the game (1 run in 3)"
-  [metacity:monitors]="fault: on a loaded machine, F5 on the right monitor leaves a window of the monitor's size where the window was, running off the screen (1 run in 4 to 3 in 8)"
+  [mutter:monitors]="the check's own fault: under load mutter's two-monitor run is slow enough for the wave to ram the idle ship before F5 back (score -3, the explosion where the ship was), and the 10 s look for the ship in the window finds none; the switches themselves were right (1 run in 9 of the loaded matrix)"
+  [mutter:focus]="fault: with the focus given to another window, the game pauses (its ticks stop and its window's own contents, read with import -window, show \"Paused\"), but mutter's composited screen keeps the frame from before, also with SUBWAVE_LIBRARY_PRESENTING=all and without MIT-SHM; a plain X window (a child drawn in, as the game's) that paints once at its FocusOut is shown at once (3 runs in 4 under load, 4 in 6 with the game before the withdrawal)"
 )
 skipped="" absent=""
 # live CHECK: succeeds when the check runs here; otherwise says why not.
@@ -107,7 +103,8 @@ scale=1
 if [ "$kind" = x11 ]; then
   hold_display || fail "no X display"
   "${start_cmd[@]}" >"$e2e_dir/wm.log" 2>&1 &
-  helper_pids="$helper_pids $!"
+  wm_pid=$!
+  helper_pids="$helper_pids $wm_pid"
   end=$((SECONDS + 10))
   until wmctrl -m >/dev/null 2>&1; do
     kill -0 "$!" 2>/dev/null || fail "$name did not start: $(tail -3 "$e2e_dir/wm.log")"
@@ -125,7 +122,8 @@ focus_on_window_activation focus
 EOF
   WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
     sway -c "$e2e_dir/sway.config" >"$e2e_dir/wm.log" 2>&1 &
-  helper_pids="$helper_pids $!"
+  wm_pid=$!
+  helper_pids="$helper_pids $wm_pid"
   end=$((SECONDS + 10))
   until SWAYSOCK=$(ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock 2>/dev/null) && export SWAYSOCK &&
     swaymsg -t get_version >/dev/null 2>&1; do
@@ -382,6 +380,28 @@ wait_window_back() {
   done
 }
 
+# managers_full: one of the game's windows, titled and classed as the game's,
+# is in the manager's full screen.
+managers_full() {
+  local w
+  for w in $(xdotool search --classname '^subwave$'); do
+    xprop -id "$w" _NET_WM_STATE WM_NAME WM_CLASS | tr '\n' ' ' |
+      grep -q "_NET_WM_STATE_FULLSCREEN.*\"Subwave\".*\"subwave\", \"$wmclass\"" && return 0
+  done
+  fail "no window titled Subwave of class $wmclass is in the manager's full screen ($(windows))"
+}
+
+# slow_f5: F5 while the manager is stopped, as a loaded machine leaves it
+# for a moment: from half a second before the key until 2.3 s after it,
+# longer than the 2 s the game gives the map of its window.
+slow_f5() {
+  kill -s STOP "$wm_pid"
+  sleep 0.5
+  tap F5
+  sleep 2.3
+  kill -s CONT "$wm_pid"
+}
+
 screen_size() {
   xwininfo -root | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}'
 }
@@ -452,12 +472,7 @@ fi
 tap F5
 wait_full full 0 0 "$sw" "$sh"
 if live fullscreen_state; then
-  state=""
-  for w in $(xdotool search --classname '^subwave$'); do
-    xprop -id "$w" _NET_WM_STATE WM_NAME WM_CLASS | tr '\n' ' ' | grep -q "_NET_WM_STATE_FULLSCREEN.*\"Subwave\".*\"subwave\", \"$wmclass\"" &&
-      state=$w
-  done
-  [ -n "$state" ] || fail "no window titled Subwave of class $wmclass is in the manager's full screen"
+  managers_full
   echo "ok: $name: the full screen is the manager's, its window titled and classed as the game's"
 fi
 if live panel; then
@@ -481,6 +496,22 @@ else
   tap Escape
   ended "Esc in the full screen" 3
   echo "ok: $name: F5 fills the $sw x $sh screen by $factor in sharp blocks; Esc there quits"
+fi
+
+# A manager that is slow to act on each F5: the full screen is still its
+# own, and the window comes back at the game's size.
+if live slow_manager; then
+  start_playing
+  slow_f5
+  wait_full slow-full 0 0 "$sw" "$sh"
+  managers_full
+  slow_f5
+  wait_window_back slow-back
+  read -r _ _ w h <<<"$(geometry "$window")"
+  [ "$w x $h" = "480 x 360" ] || fail "F5 back with a slow manager left the window at $w x $h"
+  tap Escape
+  ended "Esc after F5 with a slow manager" 3
+  echo "ok: $name: with the manager stopped for 2.8 s around each F5, the full screen is the manager's and the window comes back"
 fi
 
 # Another window taking the focus pauses the game.
