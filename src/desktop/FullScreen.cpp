@@ -25,6 +25,9 @@ constexpr long stepNanoseconds = 10 * 1000 * 1000;
 // seen on another monitor is believed once it stays there for a while.
 constexpr int fullscreenSteps = 600;
 constexpr int elsewhereSteps = 30;
+// A manager may fill the monitor, then move the window to a monitor of its
+// own choosing: the full screen is believed once it has held for a moment.
+constexpr int filledSteps = 10;
 
 void Step() {
   timespec t{0, stepNanoseconds};
@@ -133,24 +136,26 @@ void AskFullscreen(Window w, bool on) {
 }
 
 // Waits, the X lock let go between looks, until the managed window is full
-// screen and fills the monitor; whether it came to that. A window made full
-// screen with its middle off that monitor, in every look for a while, is full
-// screen elsewhere: no use waiting longer.
+// screen and fills the monitor; whether it came to that. A full screen that
+// stays elsewhere for a while, with its middle off the monitor or at a size
+// that is neither the window's nor the monitor's, is the manager's choice.
 bool WaitFilled(const Area& m, bool* fullscreenElsewhere) {
-  int seenElsewhere = 0;
+  int seenElsewhere = 0, seenFilled = 0;
   *fullscreenElsewhere = false;
   for (int i = 0; i < fullscreenSteps && seenElsewhere < elsewhereSteps; ++i) {
-    bool state;
+    bool state, resized;
     Area at;
     {
       library::XLock held;
       Window managed = library::Windows().managed;
       state = IsFullscreenState(managed);
       at = WhereIs(managed);
+      resized = at.w != library::WindowWidth() || at.h != library::WindowHeight();
     }
-    if (state && Fills(at, m)) return true;
+    seenFilled = state && Fills(at, m) ? seenFilled + 1 : 0;
+    if (seenFilled >= filledSteps) return true;
     int midX = at.x + at.w / 2, midY = at.y + at.h / 2;
-    bool off = midX < m.x || midX >= m.x + m.w || midY < m.y || midY >= m.y + m.h;
+    bool off = resized || midX < m.x || midX >= m.x + m.w || midY < m.y || midY >= m.y + m.h;
     seenElsewhere = state && off ? seenElsewhere + 1 : 0;
     *fullscreenElsewhere = seenElsewhere > 0;
     if (seenElsewhere < elsewhereSteps) Step();
