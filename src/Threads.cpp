@@ -6,9 +6,8 @@
 
 bool StartThread(pthread_t* thread, const pthread_attr_t* attributes, void* (*run)(void*),
                  void* argument) {
-  // A new thread takes its creator's mask: blocked around the creation, none
-  // can land on it before it could block them itself, and two quit signals
-  // together are never handled at once on two threads.
+  // A new thread takes its creator's mask, so none lands on it before it could block them, and
+  // two quit signals are never handled at once on two threads.
   sigset_t all, before;
   sigfillset(&all);
   pthread_sigmask(SIG_BLOCK, &all, &before);

@@ -1,16 +1,13 @@
-// What the game's own threads share: they start with every signal blocked,
-// and wait for deadlines on the monotonic clock, which no change of the time
-// of day moves.
+// What the game's own threads share: they start with every signal blocked, and wait for
+// deadlines on the monotonic clock, which no change of the time of day moves.
 #pragma once
 
 #include <pthread.h>
 
 #include <ctime>
 
-// pthread_create with every signal blocked in the new thread from its first
-// instruction, so that every signal goes to the main thread, as from the
-// library's threads; the caller's own mask is left as it was. False where no
-// thread could be made.
+// pthread_create with every signal blocked from the new thread's first instruction, so all go
+// to the main thread as from the library's; the caller's mask stays. False where none was made.
 bool StartThread(pthread_t* thread, const pthread_attr_t* attributes, void* (*run)(void*),
                  void* argument);
 
@@ -18,5 +15,4 @@ bool StartThread(pthread_t* thread, const pthread_attr_t* attributes, void* (*ru
 timespec MonotonicAfter(long long ns);
 // t moved on by ns nanoseconds, ns >= 0.
 void Advance(timespec& t, long long ns);
-// Whether a comes before b.
 bool Before(const timespec& a, const timespec& b);

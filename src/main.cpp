@@ -47,9 +47,8 @@ int main(int argc, char** argv) {
     return Refuse("cannot start: the game's clock could not be started");
 
   Game game(system);
-  // Sown right before the ships draw their heights: the library's start-up
-  // may draw from the generator too, and a replay, which has none, must find
-  // the same heights.
+  // Sown right before the ships draw their heights: the library's start-up may draw from the
+  // generator too, and a replay, which has none, must find the same heights.
   std::srand(seed);
   std::string failure = StartUp(game);
   if (!failure.empty()) {
@@ -75,9 +74,8 @@ int main(int argc, char** argv) {
   // Asked to quit by a signal: after the orderly end the process dies by it,
   // so that a script that ran the game stops as it would for any program.
   const int quitBy = lost ? 0 : QuitSignal();
-  // The game's own work is done; the library's shutdown, which can wait on a
-  // lost window or a frozen sound server, gets half a second before the
-  // process ends without it, with the same status.
+  // The library's shutdown can wait on a lost window or a frozen sound server: it gets half a
+  // second before the process ends without it, with the same status.
   if (!game.screenLost) EndWithin(0.5, lost ? 1 : taped, quitBy);
   ShutDown(game);
   if (lost) return 1;

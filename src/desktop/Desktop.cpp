@@ -1,6 +1,5 @@
-// The close button, the quit signals, a lost window or X display, and the
-// messages of a refusal: where the desktop around the game asks it to end, or
-// fails under it.
+// Where the desktop asks the game to end, or fails under it: the close button, the quit
+// signals, a lost window or X display, and the messages of a refusal.
 #include "Desktop.h"
 
 #include <allegro.h>
@@ -59,12 +58,8 @@ timer_t startUpDeadline;
 bool startUpDeadlineMade = false;
 constexpr long startUpDeadlineMs = 1000;
 
-// The library's own handler shuts the library down inside the signal, while
-// the main loop may still be drawing to the screen it takes away. Ours only
-// asks the game to quit; more signals before the loop has acted on the first
-// (logout's SIGHUP and SIGTERM together, a double Ctrl+C) are the same
-// request. One during the shutdown itself is someone who wants the process
-// gone now, and gets it.
+// The library's handler shuts it down inside the signal, under a loop still drawing to its
+// screen; ours only asks to quit, and one during the shutdown wants the process gone now.
 void OnQuitSignal(int number) {
   // A message box would wait for its button; the request ends it too.
   if (pid_t box = boxProcess.load(); box > 0) kill(box, SIGTERM);
@@ -72,9 +67,8 @@ void OnQuitSignal(int number) {
   int none = 0;
   bool first = quitSignal.compare_exchange_strong(none, number);
   WakeMainLoop();
-  // Before the loop nothing reads the request but the loop's first pass: a
-  // start-up held up on the way (a sound server that does not answer) must
-  // not hold the game with it.
+  // Before the loop, nothing reads the request: a start-up held up on the way (a sound server
+  // that does not answer) must not hold the game with it.
   if (first && !playing.load() && startUpDeadlineMade) {
     endSignal.store(number);
     itimerspec in{};
@@ -139,12 +133,8 @@ std::size_t AppendNumber(char* line, std::size_t at, unsigned n) {
 }
 
 #ifdef ALLEGRO_WITH_XWINDOWS
-// Xlib's default handlers exit the process from whichever thread met the
-// error, often the library's input thread, whose own exit then waits for
-// itself. An error about the game's own window is the window gone: noted for
-// the main loop to end on. Any other error is one request refused, said once
-// and played on. Nothing here may call Xlib, which holds its lock while it
-// calls us, so the line is put together by hand.
+// Xlib's default exits on the thread that met it, often the input thread, whose exit waits for
+// itself; other errors than the window gone are said once, without Xlib, which holds its lock.
 int OnXError(Display* display, XErrorEvent* error) {
   // The game's other connection (the mode switch's watch) meets errors only
   // about a window that is gone, which the library's connection meets too.
@@ -189,11 +179,8 @@ int OnXConnectionLost(Display*) {
   _exit(1);
 }
 
-// The library's message box under X is an xmessage that it waits for until
-// the player presses OK, whatever signal comes: the box's process is its own
-// to know, so a quit signal cannot close it, and an end by signal leaves it
-// on the screen. The game runs the same box itself, so that a signal can
-// close it. False when it could not be started (then the library's box).
+// The library's xmessage box ignores quit signals and outlives an end by one, so the game
+// runs the same box itself to close it; false where it could not start (the library's then).
 bool ShowBox(const std::string& text) {
   const char* argv[] = {"xmessage", "-buttons", "OK:101",     "-default",
                         "OK",       "-center",  text.c_str(), nullptr};

@@ -1,15 +1,11 @@
-// How the game meets the desktop around it: the close button and the signals
-// that ask it to quit, a window or X display lost under it, and how a refusal
-// reaches whoever started the game.
+// How the game meets the desktop around it: the close button and quit signals, a window or
+// X display lost under it, and how a refusal reaches whoever started the game.
 #pragma once
 
 #include <string>
 
-// Catches SIGINT, SIGTERM, SIGHUP and SIGQUIT from the first line of main on,
-// leaving alone any that the game was started with ignored (SIGHUP under
-// nohup, SIGINT and SIGQUIT in a script's background job). A request that
-// comes before the main loop runs ends the game within a second if the
-// start-up has not reached the loop by then.
+// Catches the quit signals from main's first line on, but those started ignored (nohup, a
+// background job); one before the loop ends a start-up that has not reached it within a second.
 void InstallQuitSignals();
 // Blocks the quit signals while the library starts and installs its own
 // handlers over the game's, so that none lands on the library's.
@@ -26,20 +22,16 @@ void BeginPlay();
 // The close button or a signal has asked the game to quit; the quit step of
 // the next tick reads it as it reads Esc.
 bool QuitRequested();
-// The signal that asked the game to quit, or 0. Signals that come before the
-// main loop has acted on the first are one request, the first one handled:
-// of signals that are pending together (sent while the game was stopped, or
-// before it ran again), the kernel hands over the lowest number first, so
-// SIGINT and SIGTERM together are SIGINT, whichever was sent first.
+// The signal that asked the game to quit, or 0: the first handled, and of signals pending
+// together the kernel hands over the lowest number first, whichever was sent first.
 int QuitSignal();
 // Forgets a close request, for tests that send one to the window.
 void ForgetCloseRequest();
 
 // From here on any quit signal ends the process at once, by that signal.
 void BeginShutdown();
-// Ends the process by that signal, as the signal's own default action would
-// (without a core file for SIGQUIT): a shell that ran the game then sees it
-// killed by the signal, and a script stops as it would for any program.
+// Ends the process by that signal (without a core file for SIGQUIT), so a shell sees it
+// killed by the signal and a script stops as it would for any program.
 [[noreturn]] void EndBySignal(int signal);
 
 // Null while the window and the X display are there; otherwise what was lost.
@@ -60,8 +52,6 @@ void EndWithin(double seconds, int status, int signal = 0);
 // Standard input or standard error is a terminal: someone reads what the game
 // says there, and no message box is wanted.
 bool StartedFromTerminal();
-// Says why the game cannot go on: one line on standard error, and a message
-// box too when no terminal is there to show the line. Returns 1, the exit
-// status for it; a quit signal while the box is up closes the box and ends
-// the process by that signal.
+// Why the game cannot go on, on standard error and in a box where no terminal shows it;
+// returns the exit status 1. A quit signal closes the box and ends the process by it.
 int Refuse(const std::string& what);

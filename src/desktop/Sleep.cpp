@@ -74,9 +74,7 @@ bool HasState(Window w, Atom wanted) {
   return has;
 }
 
-// Asked of the server, and only after a notice: minimised, unmapped (a
-// window manager unmaps the windows of the desktops not shown) or placed on
-// another desktop than the one shown.
+// Asked of the server only after a notice; a manager unmaps the windows of desktops not shown.
 bool Hidden() {
   bool windowed = is_windowed_mode();
   library::GameWindows own = library::Windows();
@@ -190,9 +188,8 @@ bool WindowHiddenSinceAsked() {
   return asked;
 }
 
-// The paused tune's notes die away through the mixer, which runs on the
-// background thread; it stops only once they are silent, or they would be
-// heard in pieces at every key.
+// The paused tune's notes die away through the mixer on the background thread, which stops
+// only once they are silent, or they would be heard in pieces at every key.
 constexpr double notesDieAway = 1.5;
 
 namespace {

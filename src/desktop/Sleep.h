@@ -27,11 +27,8 @@ bool WindowManagerRuns();
 // pause's request.
 bool WindowHiddenSinceAsked();
 
-// Sleeps until a key, a quit request, a notice about the window, a focus
-// change or a signal, or until `seconds` have gone by. Once the game has had
-// nothing to do for `idle` seconds past the tune's last notes, the library's
-// timer stands meanwhile and its background thread wakes only for what the
-// X server sends.
+// Sleeps until a key, a quit request, a notice about the window or a signal, or `seconds`;
+// once `idle` is past the tune's last notes, the library's threads stand meanwhile.
 void Doze(double seconds, double idle);
 // The same wait while the game plays on unseen: its ticks are all counted at
 // its end, and where the tune is heard the library's threads go on to play it.

@@ -1,6 +1,5 @@
-// The sound's start: a first try in a child process that may take no more than
-// a second, the library's own start only once that came back with a device,
-// and the cause said when it did not.
+// The sound's start: a try in a child process given a second, then the library's own
+// start only where that found a device, and the cause said where it did not.
 #include "Sound.h"
 
 #include <allegro.h>
@@ -46,11 +45,8 @@ std::string ConfigFolder() {
   return config && config[0] ? std::string(config) + "/pulse" : Home() + "/.config/pulse";
 }
 
-// The client makes its cookie, and every folder on the way to it, when it
-// finds none. Where that folder does not exist it is not the game's to make:
-// the client is given a cookie that lives in the game's memory instead. A
-// server of the player's own lets the player's programs in by who they are,
-// not by the cookie.
+// The client would make its cookie's folders where missing, not the game's to make: it gets
+// one in memory; the player's own server lets the player in by who they are, not the cookie.
 void KeepCookieOutOfMissingFolders() {
   if (std::getenv("PULSE_COOKIE") || IsDirectory(ConfigFolder().c_str())) return;
   int cookie = memfd_create("subwave-pulse-cookie", MFD_CLOEXEC);
@@ -89,10 +85,8 @@ std::string RuntimeFolder() {
   return pulse + "/" + MachineId() + "-runtime";
 }
 
-// Where that folder is missing the client would make it, with the home and a
-// folder in /tmp on the way, and no server of the player's can be in it: the
-// client is given one that nothing can make, and still finds a server that
-// its configuration names, or the system's own.
+// A missing folder holds no server of the player's, and the client would make it: it gets one
+// nothing can make, and still finds a server its configuration names, or the system's.
 void KeepRuntimeOutOfMissingFolders() {
   if (std::getenv("PULSE_SERVER") || std::getenv("PULSE_RUNTIME_PATH")) return;
   if (!IsDirectory(RuntimeFolder().c_str())) setenv("PULSE_RUNTIME_PATH", "/dev/null/pulse", 0);
@@ -104,10 +98,8 @@ enum class Probe { device, none, files, memory, silentServer };
 #ifdef SUBWAVE_WITH_ALSA
 void Quiet(const char*, int, const char*, int, const char*, ...) {}
 
-// Opens and closes the device the library's ALSA driver opens, in a child
-// process, which is killed when it has not answered within the second: a
-// frozen sound server holds its client's connect for as long as it is
-// frozen, and that would be the game's start.
+// The library's ALSA device opened in a child killed after a second: a frozen sound server
+// holds its client's connect as long as it is frozen, which would be the game's start.
 Probe TryDevice() {
   const char* device = get_config_string("sound", "alsa_device", "default");
   int answer[2];
@@ -115,8 +107,7 @@ Probe TryDevice() {
     return errno == EMFILE || errno == ENFILE ? Probe::files : Probe::none;
   pid_t child = fork();
   if (child < 0) {
-    // No process for the try (a limit on processes, or on memory): the
-    // library's start is tried as it is, as before there was a try.
+    // No process for the try (a limit on processes or memory): the library's start as it is.
     close(answer[0]);
     close(answer[1]);
     return Probe::device;
@@ -153,10 +144,8 @@ Probe TryDevice() {
 Probe TryDevice() { return Probe::device; }
 #endif
 
-// The sound server's client says only that it could not connect, whatever
-// stopped it: a limit that leaves too little room is named instead of the
-// device. Its client maps a 64 MiB memory pool and a thread's stack, and
-// opens some sixteen files (libraries, sockets, the pool).
+// The client says only that it could not connect, so a limit that leaves it too little room
+// is named instead; it maps a 64 MiB pool and a stack, and opens some sixteen files.
 constexpr long roomKb = 96 * 1024;
 constexpr long roomFiles = 24;
 

@@ -50,10 +50,8 @@ bool HasFullscreenMode(int w, int h) {
 #endif
 }
 
-// The desktop's size now, at every switch to full screen. The library asks
-// Xlib, which keeps the size the screen had when the game connected; after a
-// monitor change or xrandr the root window's size is the server's, and Xlib is
-// told of it, as it is where a program follows RandR's notices.
+// The desktop's size at every switch to full screen: the library asks Xlib, which keeps the
+// size at connecting, so the root window's is read and Xlib told, as RandR's notices would.
 void ReadDesktopSize(int* w, int* h) {
 #ifdef ALLEGRO_WITH_XWINDOWS
   Window root;
@@ -90,9 +88,8 @@ System::~System() {}
 
 void System::Init() {
 #ifdef ALLEGRO_WITH_XWINDOWS
-  // The window's X class names the game, so that a dock groups it under the
-  // game's menu entry. The library makes its window when it starts, so the
-  // names go in first.
+  // The X class names the game for a dock to group it under its menu entry; the library makes
+  // its window when it starts, so the names go in first.
   library::SetWindowName("subwave", "subwave");
 #endif
   TakeOverBackgroundThread();

@@ -18,9 +18,8 @@ class System {
 
   // Starts the library and opens the first screen mode; called by the constructor.
   void Init();
-  // Switches between window and full screen. When the mode asked for cannot be
-  // set, the game stays in the one it had; false when not even that could be
-  // set again, so there is no screen left to draw on.
+  // Switches between window and full screen, staying in the mode it had where the other is
+  // refused; false when not even that could be set again, with no screen left to draw on.
   bool ToggleFullscreen();
 
   int Scrw() const { return scrw; }

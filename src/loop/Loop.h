@@ -1,6 +1,5 @@
-// The main loop's pass: the ticks that are due, then one frame presented; the
-// pause decides first whether ticks run at all. Above the rules, the frame and
-// presenting, and called only by main and the tests.
+// The main loop's pass: the pause first, the ticks that are due, then one frame presented;
+// above the rules, the frame and presenting, called only by main and the tests.
 #pragma once
 
 #include "Game.h"
@@ -17,12 +16,6 @@ void DrawFrame(Game& game, const char* caption = nullptr);
 // The ticks that are due (at most maxTicksPerPass), then one frame; where
 // nobody can see the window (not `seen`), the ticks alone.
 void RunPass(Game& game, bool seen = true);
-// One pass of the main loop. The pause key, a continue after a stop, a loss
-// of the keyboard focus or the window hidden pause or go on first. Playing,
-// it is RunPass, with no frame where the window is hidden or covered whole,
-// which pause.unseen then says.
-// Paused, the timer's counts are dropped, the music stands, F5 and the quit
-// keys still act, and the frame shows the game as it stood with "Paused" over
-// it: drawn once, then pause.idle says there is nothing to do until something
-// happens.
+// Playing, RunPass, with no frame where the window is unseen (pause.unseen); paused, the ticks
+// are dropped, F5 and quit still act, and "Paused" is drawn once, then pause.idle says so.
 void PlayPass(Game& game, Pause& pause);

@@ -32,11 +32,8 @@ void OnSwitchOut() {
   WakeMainLoop();
 }
 
-// Whether the keyboard focus has really gone to another window. A FocusOut
-// also comes when the pointer leaves the window while the focus follows it,
-// when the focus moves inside the game's own windows, and when a grab (the
-// game's own full screen, a window manager's Alt+Tab) takes the keyboard for
-// a while: the focus itself is still the game's then.
+// A FocusOut also comes as the pointer leaves a window the focus follows, within the game's
+// own windows and for a grab (full screen, Alt+Tab), where the focus is still the game's.
 bool FocusElsewhere() {
 #ifdef ALLEGRO_WITH_XWINDOWS
   if (!library::XDisplay()) return false;
@@ -80,9 +77,8 @@ bool UpdatePause(Pause& pause, bool fullscreen) {
   bool toggled = PausePressed();
   // Each request is taken in on every pass, so that none is left for later.
   bool stopped = continued.exchange(false);
-  // In full screen the game holds the keyboard's grab, so every key is its
-  // own wherever the focus is; and a window manager takes the focus away from
-  // the window that F5 unmaps.
+  // In full screen the game's grab makes every key its own wherever the focus is, and a
+  // manager takes the focus from the window F5 unmaps.
   bool focusLost = focusOut.exchange(false) && !fullscreen && FocusElsewhere();
   // Minimised or sent to another desktop, as the window's own state says,
   // whether or not the focus moved with it.

@@ -1,6 +1,5 @@
-// The pause beside the main loop: P or Pause pauses the game and lets it go
-// on; a stop from outside (SIGSTOP or Ctrl+Z, then SIGCONT) and the window
-// losing the keyboard focus pause it too. While paused no tick runs.
+// The pause beside the main loop: its key, a stop from outside (then SIGCONT) and the
+// window losing the keyboard focus pause the game; while paused no tick runs.
 #pragma once
 
 struct Pause {
@@ -13,19 +12,14 @@ struct Pause {
   bool unseen = false;
 };
 
-// Catches SIGCONT, counts the presses of the keys that act once and watches
-// for the keyboard focus leaving the window; called once the library has
-// started.
+// Catches SIGCONT, counts the keys that act once and watches the focus leave the window;
+// once the library has started.
 void InstallPauseRequests();
 
 // The process has been continued after a stop and no pass has paused for it
 // yet: the ticks that piled up during the stop are not to be run.
 bool ContinuedAfterStop();
 
-// Takes in every pause request since the last pass and says whether this
-// pass is paused: each press of P, Pause or the pad's Start (or what the
-// player bound to the pause) toggles once, however short or long; a
-// continue after a stop, the keyboard focus gone to another window (in the
-// window only: in full screen the game holds the keyboard) and the window
-// minimised or left on another desktop. The tune stands while paused.
+// Whether this pass is paused, after every request since the last: each press toggles once;
+// a continue, the focus gone elsewhere (windowed only) or the window hidden pause it.
 bool UpdatePause(Pause& pause, bool fullscreen);

@@ -1,6 +1,5 @@
-// The library's insides as the game's own ways rely on them: the library they
-// were written against, the layout of its X state read back, the watcher of its
-// line selectors and the order of the writes to a shared X image.
+// The library's insides as the game's own ways rely on them: the build, the layout of its
+// X state read back, the watcher of its line selectors, the order of writes to a shared image.
 #include "Library.h"
 
 #ifdef ALLEGRO_WITH_XWINDOWS
@@ -160,10 +159,8 @@ ImagePuts libraryPuts;
 
 }  // namespace
 
-// The library's X state (_xwin) changes its layout with the library's build
-// options under the same version string, so it is read back here against what
-// the game and the server know, once per mode, before anything else of it is
-// trusted. The display and the window come first in every layout.
+// _xwin's layout changes with the library's build options under one version string, so it
+// is checked against what the game and the server know, once per mode, before it is trusted.
 bool LayoutMatches() {
   if (!gfx_driver ||
       (gfx_driver->id != GFX_XWINDOWS && gfx_driver->id != GFX_XWINDOWS_FULLSCREEN) ||
@@ -183,9 +180,8 @@ bool LayoutMatches() {
   if ((_xwin.use_shm != 0 && _xwin.use_shm != 1) ||
       (_xwin.use_shm && _xwin.shminfo.shmaddr != _xwin.ximage->data))
     return false;
-  // At the end, past the video modes' and the lock's: the window the server has
-  // the game's window in. Xlib is thread-safe here; the library's lock is not
-  // yet known to be where the code expects it.
+  // At the end, the game's window's parent, asked of thread-safe Xlib without the library's
+  // lock, which is not yet known to be where the code expects it.
   Window root = None, parent = None, *children = nullptr;
   unsigned count = 0;
   if (!XQueryTree(_xwin.display, _xwin.window, &root, &parent, &children, &count)) return false;

@@ -1,8 +1,5 @@
-// The library's insides that the game's own ways rely on, behind one small
-// interface: the build checks, its X state and lock, its windows and their
-// names, its background-thread and timer tables, its window's redraw and
-// reset, the line selectors and the order of writes to a shared X image.
-// Another version of the library changes Library.cpp.
+// The library's insides that the game's own ways rely on, behind one small interface;
+// another version of the library changes Library.cpp only.
 #pragma once
 
 #include <allegro.h>
@@ -25,12 +22,8 @@ namespace library {
 // Whether the library is the build the game's own ways were written against.
 bool KnownBuild();
 
-// Every drawing through the library, where it switches lines in C, selects each
-// line it writes by the bitmap's line selector; a watched bitmap's tells its
-// client first. The screen is one bitmap at a time, its selector learnt each
-// time it is watched; frames are memory bitmaps that share one selector, and
-// one with another is refused. False where the library switches lines in
-// assembly.
+// A watched bitmap's line selector tells its client before the library writes a line; frames
+// share one selector. False where the library switches lines in assembly, not in C.
 enum class Watched { screen, frames };
 using LineClient = void (*)(BITMAP*);
 bool WatchLines(BITMAP* bmp, Watched kind, LineClient client);
@@ -46,9 +39,8 @@ class XLock {
   XLock& operator=(const XLock&) = delete;
 };
 
-// The library's display (null without one), as read under the X lock or by
-// the background thread without it; the game's window on it, its visual and
-// depth; whether the library's state is of the screen mode now set.
+// The library's display (null without one), under the X lock or, for the background
+// thread, without it; StateIsOfScreen: whether its state is of the mode now set.
 Display* XDisplay();
 Display* XDisplayUnlocked();
 Window GameWindow();
@@ -80,9 +72,8 @@ unsigned char* const* ImageRows();
 // The library's X image itself, null before the first mode.
 XImage* LibraryImage();
 
-// The game's windows, as the library made them for the mode set: the one drawn
-// on, the one the window manager frames and the full screen's (None where not
-// made). Read without the lock, as an error handler on any thread may.
+// The game's windows for the mode set (None where not made), read without the lock
+// since an error handler on any thread may.
 struct GameWindows {
   Window drawn, managed, full;
   // Whether w is one of them; None never is.
@@ -96,8 +87,7 @@ int WindowWidth();
 int WindowHeight();
 bool KeyboardGrabbed();
 
-// The names the library gives its windows: its title, and the X class's
-// name and group, which it takes before it starts and puts on each window.
+// The library takes the X class's name and group before it starts and puts them on each window.
 struct WindowNames {
   const char* title;
   char* name;
@@ -143,8 +133,7 @@ struct BackgroundThread {
   int (*disabled)();
 };
 bool RunsBackgroundThread();
-// The background thread's table as it stands, to drive the thread as the
-// library does.
+// The table as it stands, to drive the thread as the library does.
 BackgroundThread InstalledBackgroundThread();
 // Whether the library's timer is running, whose retrace counter the game hooks.
 bool TimerInstalled();
@@ -154,9 +143,8 @@ void InstallTimerThread(int (*init)(), void (*exit)());
 // interval to the next.
 long TimerBeat(long interval);
 
-// The order of the writes to an X image the server reads out of shared memory:
-// under the X lock, before a write, wait until the server has done the last
-// put from it; after the puts, note the last request.
+// The server reads a shared X image after the put returns: under the X lock, a write
+// waits for the last put noted to be done.
 class ImagePuts {
  public:
   void Forget() { last_ = 0; }

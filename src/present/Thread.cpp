@@ -10,8 +10,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <cerrno>
+#include <cstdint>
 
 #include "Threads.h"
 
@@ -25,8 +25,7 @@ constexpr long periodNs = 10'000'000;
 library::BackgroundFunction functions[maxFunctions];
 int functionCount = 0;
 pthread_t thread;
-// Whether a thread was started and not yet ended: only then is there one to
-// stop and to join.
+// Only a thread started and not yet ended is there to stop and to join.
 bool started = false;
 pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
 pthread_cond_t tick;     // on the monotonic clock: the next beat, or stopping
@@ -36,9 +35,8 @@ int disabled = 0;
 bool running = false;
 // The thread is running the functions of a beat, without the lock.
 bool calling = false;
-// The game dozes: the functions run only when the X server has sent
-// something, which is what the input handler is there for; the eventfd
-// ends the wait when the doze ends.
+// Dozing, the functions run only when the X server has sent something, all the
+// input handler is there for; the eventfd ends the wait when the doze ends.
 bool dozing = false;
 int dozeEnd = -1;
 
@@ -77,9 +75,8 @@ void* Run(void*) {
     }
     while (running && disabled > 0) pthread_cond_wait(&enabled, &lock);
     if (!running) break;
-    // The functions run without the lock, so that one of them may end the
-    // thread or change the table, as the library's exit and its input
-    // handler's may; the main thread's Disable waits for them instead.
+    // Without the lock, as the library's exit and input handler may end the thread or
+    // change the table; the main thread's Disable waits for them instead.
     int count = functionCount;
     std::copy(functions, functions + count, beat);
     calling = true;

@@ -12,9 +12,8 @@
 
 #include "Threads.h"
 
-// The library's thread wakes for every tick and every simulated retrace,
-// about 160 times a second, paused or not (0.6 % of a core here); this one
-// runs the same loop and, while the game dozes, waits for it to wake up.
+// The library's thread wakes for every tick and simulated retrace, paused or not
+// (bench/RESULTS.md); this one runs the same loop and, while the game dozes, stands.
 namespace {
 
 pthread_t thread;
