@@ -498,8 +498,8 @@ else
   echo "ok: $name: F5 fills the $sw x $sh screen by $factor in sharp blocks; Esc there quits"
 fi
 
-# A manager that is slow to act on each F5: the full screen is still its
-# own, and the window comes back at the game's size.
+# A manager that is slow to act on each press of F5 still makes the full
+# screen itself, and the window comes back at the game's size.
 if live slow_manager; then
   start_playing
   slow_f5
