@@ -39,6 +39,9 @@ int main(int argc, char** argv) {
     LeaveToLibrary(PresentPartsNamed(parts));
   System system(options.fullscreen);
   if (system.Failure()) return Refuse(std::string("cannot start: ") + system.Failure());
+  // Presses count from the moment the window shows: one made while the game
+  // still loads acts in its first tick.
+  CountKeyPresses();
 
   // The timer counts from here on purpose: the ticks that loading takes are
   // played before the first frame, so the wave is where the clock says it is.
