@@ -90,6 +90,25 @@ fi
 
 # shellcheck source-path=SCRIPTDIR source=../e2e/lib.sh
 . "$here/../e2e/lib.sh"
+# Debian 13's sway now and then loses an X window as it is mapped (xmessage
+# too): X shows it viewable, sway's tree has no view of it, and the output
+# shows none of it. A check that fails so is sway's: the run is skipped.
+if [ "$kind" = sway ]; then
+  fail() {
+    local w lost=""
+    for w in $(xdotool search --classname '^subwave$' 2>/dev/null); do
+      xwininfo -id "$w" 2>/dev/null | grep -q 'Map State: IsViewable' || continue
+      xwininfo -id "$w" 2>/dev/null | grep -q 'Override Redirect State: no' || continue
+      swaymsg -t get_tree 2>/dev/null | grep -qE "\"window\": $w([^0-9]|\$)" || lost="$lost $w"
+    done
+    if [ -n "$lost" ]; then
+      echo "skip: sway has no view of the game's viewable window$lost: $*"
+      exit 77
+    fi
+    echo "FAIL: $*" >&2
+    exit 1
+  }
+fi
 chmod 755 "$e2e_dir"
 export HOME="$e2e_dir/home" XDG_CONFIG_HOME="$e2e_dir/home/.config" XDG_CACHE_HOME="$e2e_dir/home/.cache"
 mkdir -p "$HOME"
