@@ -40,7 +40,8 @@ start_reaped() {
   # Segments already in the system cannot be this game's, even one whose
   # creator had the pid this game is about to be given.
   segments_before=$(ipcs -m -p | awk 'NR > 3 { print $1 }')
-  (cd "$game_dir" && exec "$REAP" "$game_dir/pid" "$game_dir/end" "$SUBWAVE" \
+  # GAME_NICE, where set, lowers the game's priority (and its reaper's).
+  (cd "$game_dir" && exec nice -n "${GAME_NICE:-0}" "$REAP" "$game_dir/pid" "$game_dir/end" "$SUBWAVE" \
     2>"$game_dir/stderr.txt" </dev/null) &
   reaper_pid=$!
   await_game_pid "the game did not start"
@@ -265,9 +266,10 @@ EOF
   while read -r -t 0.3 -u 7 _; do :; done
   while read -r what signal; do
     # Under load the game's start may get past the server before it freezes:
-    # that game must end by the signal all the same, and the start is tried again.
-    for attempt in 1 2 3 4 5; do
-      start_reaped 0
+    # that game must end by the signal all the same, and the start is tried
+    # again, at the lowest priority, so that the test's freeze comes first.
+    for attempt in 1 2 3 4 5 6 7 8; do
+      GAME_NICE=$((attempt > 1 ? 19 : 0)) start_reaped 0
       # The try's stream is the first client to name itself (a 'change'); the
       # ALSA plugin's look for a server before it does not.
       probe="" frozen=""
@@ -296,7 +298,7 @@ EOF
       [ -n "$held" ] && break
       echo "note: $what: the game's start got past the server before it froze, try $attempt"
     done
-    [ -n "$held" ] || fail "$what: the game's start got past the server five times"
+    [ -n "$held" ] || fail "$what: the game's start got past the server eight times"
     echo "ok: $what, the sound server frozen after the game's try: ended by it in $took s, nothing left behind"
   done <<'EOF'
 SIGTERM TERM
@@ -316,7 +318,8 @@ term_twice() { kill -s TERM "$game_pid"; sleep 0.002; kill -s TERM "$game_pid"; 
 for action in "kill -s TERM \"\$game_pid\"" term_twice; do
   game_dir=$(fresh_data)
   rm "$game_dir/space.bmp"
-  (cd "$game_dir" && exec "$REAP" "$game_dir/pid" "$game_dir/end" "$SUBWAVE" \
+  # GAME_NICE, where set, lowers the game's priority (and its reaper's).
+  (cd "$game_dir" && exec nice -n "${GAME_NICE:-0}" "$REAP" "$game_dir/pid" "$game_dir/end" "$SUBWAVE" \
     2>"$game_dir/stderr.txt" </dev/null) &
   reaper_pid=$!
   wait_window Xmessage 10 >/dev/null || fail "refusal: no message box: $(cat "$game_dir/stderr.txt")"
