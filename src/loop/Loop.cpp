@@ -72,8 +72,9 @@ void RunPass(Game& game, bool seen) {
 void PlayPass(Game& game, Pause& pause) {
   WindowState window = ReadWindowState();
   bool was = pause.on;
-  bool shown = pause.idle;
+  bool shown = pause.idle && !(pause.again && !window.hidden && !window.covered);
   pause.idle = false;
+  pause.again = false;
   pause.unseen = false;
   // What the pad sent since the last pass, its Start among it, before the pause reads it.
   PollGamepad();
@@ -97,6 +98,8 @@ void PlayPass(Game& game, Pause& pause) {
     pause.idle = true;
     return;
   }
+  // Sent whole: the same picture again differs from the shown one nowhere.
+  if (was) PresentWholeNext();
   DrawFrame(game, "Paused");
   pause.idle = !game.quit;
 }

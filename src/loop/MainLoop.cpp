@@ -39,6 +39,8 @@ namespace {
 
 // The longest doze of a pass that nobody sees: the game stays that close to its clock.
 constexpr double unseenBeat = 0.1;
+// How long after the paused picture it is drawn once more.
+constexpr double pauseAgain = 0.15;
 
 }  // namespace
 
@@ -50,8 +52,17 @@ void MainLoop::Run(Game& game) {
     // Paused with the picture shown: asleep until something happens, and at
     // least every two seconds, or by the next report where they are asked for.
     if (pause.idle && !game.quit && !DisplayLost()) {
-      if (idleFrom < 0) idleFrom = Seconds();
-      Doze(every > 0 ? std::clamp(nextStats - Seconds(), 0.0, 2.0) : 2.0, Seconds() - idleFrom);
+      if (idleFrom < 0) {
+        idleFrom = Seconds();
+        againAt = idleFrom + pauseAgain;
+      }
+      double wait = every > 0 ? std::clamp(nextStats - Seconds(), 0.0, 2.0) : 2.0;
+      if (againAt >= 0) wait = std::clamp(againAt - Seconds(), 0.0, wait);
+      Doze(wait, Seconds() - idleFrom);
+      if (againAt >= 0 && Seconds() >= againAt) {
+        pause.again = true;
+        againAt = -1;
+      }
     } else {
       idleFrom = -1;
       // Played on with nobody to see it: no retrace to wait for, and the next

@@ -28,5 +28,7 @@ class MainLoop {
   long passes = 0;
   // When the passes began to have nothing to do, or -1.
   double idleFrom = -1;
+  // When the paused picture is drawn once more, or -1.
+  double againAt = -1;
   Pause pause;
 };

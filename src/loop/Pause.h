@@ -7,6 +7,9 @@ struct Pause {
   // The last pass was paused with its picture already on the screen: there
   // is nothing to do until something happens.
   bool idle = false;
+  // The paused picture is due once more: a compositing manager (mutter) can
+  // miss the damage of a window's only frame after a focus change.
+  bool again = false;
   // The last pass played on with nobody to see the window: the loop may wait
   // for the next ticks, which are counted meanwhile.
   bool unseen = false;

@@ -192,4 +192,10 @@ void PresentFrame(BITMAP* buffer) {
   if (!present::BackgroundCoversFrame()) clear_bitmap(buffer);
 }
 
+void PresentWholeNext() {
+#ifdef SUBWAVE_OWN_PRESENTING
+  present::ForgetShownFrame();
+#endif
+}
+
 Placement FramePlacement() { return placement; }

@@ -54,6 +54,8 @@ void WaitForRetrace();
 // Copies the frame to the acquired screen and clears the buffer, unless the prepared
 // background covers it anyway.
 void PresentFrame(BITMAP* buffer);
+// The next frame goes to the screen whole, even where it is the same as the last.
+void PresentWholeNext();
 
 // Where the screen shows the game's picture: its top-left corner and its whole-pixel scale.
 struct Placement {
