@@ -37,7 +37,6 @@ desktop sway-hidpi sway no 2
 # its line out of this table turns it on. "DESKTOP:check" names one desktop.
 declare -A missing=(
   [mutter:monitors]="the check's own fault: under load mutter's two-monitor run is slow enough for the wave to ram the idle ship before F5 back (score -3, the explosion where the ship was), and the 10 s look for the ship in the window finds none; the switches themselves were right (1 run in 9 of the loaded matrix)"
-  [mutter:focus]="fault: with the focus given to another window, the game pauses (its ticks stop and its window's own contents, read with import -window, show \"Paused\"), but mutter's composited screen keeps the frame from before, also with SUBWAVE_LIBRARY_PRESENTING=all and without MIT-SHM; a plain X window (a child drawn in, as the game's) that paints once at its FocusOut is shown at once (3 runs in 4 under load, 4 in 6 with the game before the withdrawal)"
 )
 skipped="" absent=""
 # live CHECK: succeeds when the check runs here; otherwise says why not.
