@@ -36,7 +36,7 @@ desktop sway-hidpi sway no 2
 # or a fault of the game's seen there. Each is skipped, saying why; taking
 # its line out of this table turns it on. "DESKTOP:check" names one desktop.
 declare -A missing=(
-  [mutter:monitors]="the check's own fault: under load mutter's two-monitor run is slow enough for the wave to ram the idle ship before F5 back (score -3, the explosion where the ship was), and the 10 s look for the ship in the window finds none; the switches themselves were right (1 run in 9 of the loaded matrix)"
+  [mutter:monitors]="mutter's fault: under load, 10 s after F5 its screen can still show its own dimmed size-change animation of the window, while the game's 1920 x 1080 window is mapped on the right monitor (5 runs of the two-monitor check in 37, 2 or 3 of them side by side beside 8 to 10 busy cores; none in 5 run alone beside 8)"
 )
 skipped="" absent=""
 # live CHECK: succeeds when the check runs here; otherwise says why not.
@@ -252,8 +252,14 @@ switch_desktop() {
 
 # --- the game ---
 
+# shows_game SHOT: the game's picture reads in the shot: its ship, or its
+# score: on a slow desktop the wave can ram the idle ship again and again.
+shows_game() {
+  ship_at "$1" "$game_dir" >/dev/null || score_at "$1" 0 0 left >/dev/null
+}
+
 # start_playing: a game in a fresh data directory (game_dir) reporting its
-# ticks five times a second, its window up (window) with the ship shown and
+# ticks five times a second, its window up (window) showing the game and
 # the keyboard focus in it, as after a click on it.
 start_playing() {
   game_dir=$(fresh_data)
@@ -273,8 +279,8 @@ start_playing() {
     sleep 0.2
   done
   end=$((SECONDS + 10))
-  until shot=$(window_shot start) && ship_at "$shot" "$game_dir" >/dev/null; do
-    [ $SECONDS -lt $end ] || fail "no ship in the game's window"
+  until shot=$(window_shot start) && shows_game "$shot"; do
+    [ $SECONDS -lt $end ] || fail "the game's window does not show the game"
     sleep 0.1
   done
 }
@@ -365,7 +371,7 @@ full_screen() {
   convert "$f.png" -crop "${pw}x${ph}+${px}+${py}" +repage "$f-picture.png"
   sharp "$f-picture.png" "$b" || { echo "not in whole blocks of $b" >"$f.why"; return 1; }
   convert "$f-picture.png" -sample 480x360! -depth 8 "$f.ppm"
-  ship_at "$f.ppm" "$game_dir" >/dev/null || { echo "no ship in the picture" >"$f.why"; return 1; }
+  shows_game "$f.ppm" || { echo "neither the ship nor the score in the picture" >"$f.why"; return 1; }
 }
 
 # wait_full NAME X Y W H: full_screen within ten seconds, as the game waits
@@ -392,7 +398,7 @@ windows() {
 # wait_window_back NAME: within ten seconds the window shows the game again.
 wait_window_back() {
   local end=$((SECONDS + 10)) shot
-  until shot=$(window_shot "$1") && ship_at "$shot" "$game_dir" >/dev/null; do
+  until shot=$(window_shot "$1") && shows_game "$shot"; do
     [ $SECONDS -lt $end ] || fail "$1: the window does not show the game ($(windows))"
     sleep 0.2
   done
