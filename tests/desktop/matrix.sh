@@ -36,7 +36,7 @@ desktop sway-hidpi sway no 2
 # or a fault of the game's seen there. Each is skipped, saying why; taking
 # its line out of this table turns it on. "DESKTOP:check" names one desktop.
 declare -A missing=(
-  [mutter:monitors]="mutter's fault: under load, 10 s after F5 its screen can still show its own dimmed size-change animation of the window, while the game's 1920 x 1080 window is mapped on the right monitor (5 runs of the two-monitor check in 37, 2 or 3 of them side by side beside 8 to 10 busy cores; none in 5 run alone beside 8)"
+  [mutter:monitors]="mutter's fault: under load its size-change animation of the window crawls, into the full screen and out, and 10 s after F5 its screen still shows it (dimmed, half-scaled) over the game's mapped window; it settles by 15 s (8 runs of the two-monitor check in 46, 2 or 3 of them side by side beside 8 to 10 busy cores; none in 5 run alone beside 8)"
 )
 skipped="" absent=""
 # live CHECK: succeeds when the check runs here; otherwise says why not.
