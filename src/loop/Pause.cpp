@@ -49,8 +49,7 @@ bool FocusElsewhere() {
   // A manager (sway) leaves the focus on None for another workspace; with no
   // manager, None is a moment of F5 mapping the window again.
   if (focus == None) return WindowManagerRuns();
-  library::GameWindows own = library::Windows();
-  return focus != own.managed && focus != own.drawn && focus != own.full;
+  return !library::Windows().Has(focus);
 #else
   return true;
 #endif
