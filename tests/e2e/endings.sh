@@ -40,9 +40,9 @@ start_reaped() {
   # Segments already in the system cannot be this game's, even one whose
   # creator had the pid this game is about to be given.
   segments_before=$(ipcs -m -p | awk 'NR > 3 { print $1 }')
-  # GAME_NICE, where set, lowers the game's priority (and its reaper's).
-  (cd "$game_dir" && exec nice -n "${GAME_NICE:-0}" "$REAP" "$game_dir/pid" "$game_dir/end" "$SUBWAVE" \
-    2>"$game_dir/stderr.txt" </dev/null) &
+  # GAME_PRELOAD, where set, is loaded into the game alone, not its reaper.
+  (cd "$game_dir" && exec "$REAP" "$game_dir/pid" "$game_dir/end" \
+    env ${GAME_PRELOAD:+"LD_PRELOAD=$GAME_PRELOAD"} "$SUBWAVE" 2>"$game_dir/stderr.txt" </dev/null) &
   reaper_pid=$!
   await_game_pid "the game did not start"
   [ "${1:-window}" = window ] || return 0
@@ -250,67 +250,43 @@ SIGHUP a second in|1|kill -s HUP "$game_pid"|signal 1
 EOF
   unset SUBWAVE_STATS
   kill -s CONT "$pulse_pid"
-  # Frozen the moment the game's first try at the device has left the server,
-  # as the server's own event list tells it, so that the library's start then
-  # waits on it: each quit signal still ends the game by that signal within
+  # Frozen the moment the game's try at the device has ended, so that the
+  # library's start then waits on it: the game, loaded with SLOWREAP, reaps
+  # the try half a second late, and the server is stopped while the try's
+  # zombie waits. Each quit signal still ends the game by that signal within
   # the start-up's deadline, and nothing of it is left (no process, segment or
   # temporary directory). The window is not up yet, so Esc and the close
   # button cannot come.
-  mkfifo "$e2e_dir/events"
-  pactl subscribe >"$e2e_dir/events" 2>/dev/null &
-  helper_pids="$! $helper_pids"
-  exec 7<"$e2e_dir/events"
-  # Reading the list once a client of this script's shows in it; then nothing
-  # older is left to read.
-  until pactl info >/dev/null && read -r -t 1 -u 7 _; do :; done
-  while read -r -t 0.3 -u 7 _; do :; done
   while read -r what signal; do
-    # Under load the game's start may get past the server before it freezes:
-    # that game must end by the signal all the same, and the start is tried
-    # again, at the lowest priority, so that the test's freeze comes first.
-    for attempt in 1 2 3 4 5 6 7 8; do
-      GAME_NICE=$((attempt > 1 ? 19 : 0)) start_reaped 0
-      # The try's stream is the first client to name itself (a 'change'); the
-      # ALSA plugin's look for a server before it does not.
-      probe="" frozen=""
-      while read -r -t 5 -u 7 line; do
-        case $line in
-          "Event 'change' on client #"*) probe=${probe:-${line##*#}} ;;
-          "Event 'remove' on client #$probe")
-            [ -n "$probe" ] && kill -s STOP "$pulse_pid" && frozen=yes && break ;;
-        esac
+    GAME_PRELOAD=$SLOWREAP start_reaped 0
+    try=""
+    for _ in $(seq 500); do
+      for child in $(pgrep -P "$game_pid"); do
+        [ "$(awk '{ print $3 }' "/proc/$child/stat" 2>/dev/null)" = Z ] && try=$child
       done
-      [ -n "$frozen" ] || fail "$what: the game's try at the device never left the server"
-      # Held there, in the sound's start: the window, made at the library's
-      # start, is not shown.
-      sleep 0.5
-      held=yes
-      [ -z "$(xdotool search --onlyvisible --class subwave 2>/dev/null)" ] || held=""
-      children=$(pgrep -P "$game_pid")
-      ending_at=$(now)
-      kill -s "$signal" "$game_pid"
-      ended_as "signal $(kill -l "$signal")" "$what, the sound server frozen after the game's try"
-      for child in $children; do
-        ! kill -0 "$child" 2>/dev/null || fail "$what: the game's process $child is left"
-      done
-      kill -s CONT "$pulse_pid"
-      while read -r -t 0.3 -u 7 _; do :; done
-      [ -n "$held" ] && break
-      echo "note: $what: the game's start got past the server before it froze, try $attempt"
+      [ -n "$try" ] && break
+      sleep 0.01
     done
-    # Where no try lands in the gap (seen on a fresh Debian 13, as a user),
-    # each game still ended by the signal, and the run says what it could not see.
-    if [ -z "$held" ]; then
-      echo "note: $what: the game's start got past the server on all eight tries; each ended by the signal"
-      continue
-    fi
+    [ -n "$try" ] || fail "$what: the game's try at the device never ended"
+    kill -s STOP "$pulse_pid"
+    # Past the half second, the start is held in the library's connect.
+    sleep 1
+    [ -z "$(xdotool search --onlyvisible --class subwave 2>/dev/null)" ] ||
+      fail "$what: the game's start got past the frozen sound server"
+    children=$(pgrep -P "$game_pid")
+    ending_at=$(now)
+    kill -s "$signal" "$game_pid"
+    ended_as "signal $(kill -l "$signal")" "$what, the sound server frozen after the game's try"
+    for child in $children; do
+      ! kill -0 "$child" 2>/dev/null || fail "$what: the game's process $child is left"
+    done
+    kill -s CONT "$pulse_pid"
     echo "ok: $what, the sound server frozen after the game's try: ended by it in $took s, nothing left behind"
   done <<'EOF'
 SIGTERM TERM
 SIGINT INT
 SIGHUP HUP
 EOF
-  exec 7<&-
   stop_helpers
 else
   echo "note: no PulseAudio server, so the frozen sound server is not tried"
@@ -323,9 +299,7 @@ term_twice() { kill -s TERM "$game_pid"; sleep 0.002; kill -s TERM "$game_pid"; 
 for action in "kill -s TERM \"\$game_pid\"" term_twice; do
   game_dir=$(fresh_data)
   rm "$game_dir/space.bmp"
-  # GAME_NICE, where set, lowers the game's priority (and its reaper's).
-  (cd "$game_dir" && exec nice -n "${GAME_NICE:-0}" "$REAP" "$game_dir/pid" "$game_dir/end" "$SUBWAVE" \
-    2>"$game_dir/stderr.txt" </dev/null) &
+  (cd "$game_dir" && exec "$REAP" "$game_dir/pid" "$game_dir/end" "$SUBWAVE" 2>"$game_dir/stderr.txt" </dev/null) &
   reaper_pid=$!
   wait_window Xmessage 10 >/dev/null || fail "refusal: no message box: $(cat "$game_dir/stderr.txt")"
   game_pid=$(cat "$game_dir/pid")
