@@ -36,7 +36,6 @@ desktop sway-hidpi sway no 2
 # or a fault of the game's seen there. Each is skipped, saying why; taking
 # its line out of this table turns it on. "DESKTOP:check" names one desktop.
 declare -A missing=(
-  [mutter:monitors]="mutter's fault: under load its size-change animation of the window crawls, into the full screen and out, and 10 s after F5 its screen still shows it (dimmed, half-scaled) over the game's mapped window; it settles by 15 s (8 runs of the two-monitor check in 46, 2 or 3 of them side by side beside 8 to 10 busy cores; none in 5 run alone beside 8)"
 )
 skipped="" absent=""
 # live CHECK: succeeds when the check runs here; otherwise says why not.
@@ -374,10 +373,15 @@ full_screen() {
   shows_game "$f.ppm" || { echo "neither the ship nor the score in the picture" >"$f.why"; return 1; }
 }
 
-# wait_full NAME X Y W H: full_screen within ten seconds, as the game waits
-# for the manager's full screen before it makes its own.
+# A switch has this long to show: the game waits up to 6 s for a manager's
+# full screen before it makes its own, and a loaded compositing manager
+# (mutter beside busy cores) still animates the window into it and out 10 s
+# after the key, settled by 15 s.
+settle=30
+
+# wait_full NAME X Y W H: full_screen within the settling time.
 wait_full() {
-  local end=$((SECONDS + 10))
+  local end=$((SECONDS + settle))
   until full_screen "$@"; do
     [ $SECONDS -lt $end ] ||
       fail "$1: the full screen is not the game's picture at $4 x $5: $(cat "$e2e_dir/$1.why") ($(windows))"
@@ -395,9 +399,9 @@ windows() {
   done
 }
 
-# wait_window_back NAME: within ten seconds the window shows the game again.
+# wait_window_back NAME: within the settling time the window shows the game again.
 wait_window_back() {
-  local end=$((SECONDS + 10)) shot
+  local end=$((SECONDS + settle)) shot
   until shot=$(window_shot "$1") && shows_game "$shot"; do
     [ $SECONDS -lt $end ] || fail "$1: the window does not show the game ($(windows))"
     sleep 0.2
