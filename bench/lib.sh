@@ -12,6 +12,23 @@
 chmod 644 "$e2e_dir/no-alsa.conf"
 silent=(env PULSE_SERVER="unix:$e2e_dir/no-such-server" ALSA_CONFIG_PATH="$e2e_dir/no-alsa.conf")
 
+# start_sound_server: a private PulseAudio server with a null sink for the
+# programs to be heard; sets heard (their environment), pulse_runtime and
+# pulse_pids, and leaves the script's own environment without it.
+# shellcheck disable=SC2034 # heard and pulse_pids are the sourcing script's to use
+start_sound_server() {
+  start_pulse || fail "PulseAudio did not start"
+  heard=(env PULSE_RUNTIME_PATH="$PULSE_RUNTIME_PATH" PULSE_STATE_PATH="$PULSE_STATE_PATH")
+  pulse_runtime=$PULSE_RUNTIME_PATH
+  unset PULSE_RUNTIME_PATH PULSE_STATE_PATH
+  pulse_pids=$helper_pids
+}
+
+# heard_streams: how many streams the private sound server is playing.
+heard_streams() {
+  PULSE_RUNTIME_PATH=$pulse_runtime pactl list short sink-inputs 2>/dev/null | grep -c .
+}
+
 # launch NAME DIR COMMAND...: starts a program in DIR, which is its HOME too and
 # holds its output, on its own display where it has one; sets pid[NAME] and
 # dir[NAME].

@@ -40,11 +40,7 @@ if [ -n "${SUBWAVE_BENCH_PARTS:-}" ]; then
 fi
 # All on the script's X server; only the one with the tune has a sound device.
 declare -A pid dir display
-start_pulse || fail "PulseAudio did not start"
-tune=(env PULSE_RUNTIME_PATH="$PULSE_RUNTIME_PATH" PULSE_STATE_PATH="$PULSE_STATE_PATH")
-pulse_runtime=$PULSE_RUNTIME_PATH
-unset PULSE_RUNTIME_PATH PULSE_STATE_PATH
-pulse_pids=$helper_pids
+start_sound_server
 
 # garden keeps its settings in the system's own copy when it may write there, as root
 # may; as any other user it keeps them in its HOME, the scratch directory.
@@ -57,7 +53,7 @@ fi
 start_all() {
   local d
   launch game "$(fresh_data)" "${silent[@]}" ALLEGRO="$build" "$SUBWAVE"
-  launch tune "$(fresh_data)" "${tune[@]}" ALLEGRO="$build" "$SUBWAVE"
+  launch tune "$(fresh_data)" "${heard[@]}" ALLEGRO="$build" "$SUBWAVE"
   for part in "${parts[@]}"; do
     launch "$part" "$(fresh_data)" "${silent[@]}" ALLEGRO="$build" SUBWAVE_LIBRARY_PRESENTING="$part" \
       "$SUBWAVE"
@@ -135,7 +131,7 @@ for round in $(seq "$rounds"); do
   wait_windows 20
   sleep "$settle"
   # The tune reaches the sound server; without it the figure would be the silent game's.
-  PULSE_RUNTIME_PATH=$pulse_runtime pactl list short sink-inputs 2>/dev/null | grep -q . ||
+  [ "$(heard_streams)" -gt 0 ] ||
     fail "round $round: ${label[tune]} has no stream on the sound server: $(cat "${dir[tune]}/stderr.txt")"
   check_running "while settling"
   # What each showed as the stretch began and ended, kept with E2E_KEEP=DIR.

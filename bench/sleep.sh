@@ -4,17 +4,29 @@
 # seconds, in rounds: playing, paused by P, minimised, on another desktop,
 # covered whole by another window (which takes the focus, as a new window
 # does), and covered whole by a window that takes no focus, so that it plays on
-# unseen. Whole-process CPU from /proc/PID/stat; silent, as no sound device.
-# Usage (from the top of the tree): bench/sleep.sh BUILD_DIR [SECONDS] [ROUNDS]
+# unseen. Whole-process CPU from /proc/PID/stat. Silent, as no sound device,
+# unless the fourth argument is "tune": then every game plays into one
+# private sound server, its tune heard wherever the game plays on.
+# Usage (from the top of the tree): bench/sleep.sh BUILD_DIR [SECONDS] [ROUNDS] [silent|tune]
 set -u
 build=$(cd "$1" && pwd)
 seconds=${2:-20}
 rounds=${3:-3}
+sound=${4:-silent}
 settle=3
 export SUBWAVE="$build/subwave" DATA="$build/data"
 unset ALLEGRO
 . "$(dirname "$0")/../tests/e2e/lib.sh"
 . "$(dirname "$0")/lib.sh"
+
+case $sound in
+  silent) sound_env=("${silent[@]}") ;;
+  tune)
+    start_sound_server
+    sound_env=("${heard[@]}")
+    ;;
+  *) fail "the fourth argument is silent or tune, not $sound" ;;
+esac
 
 names=(playing paused minimised desktop covered unseen)
 declare -A label=(
@@ -64,9 +76,9 @@ start_all() {
   local n end
   for n in "${names[@]}"; do start_server "$n"; done
   for n in "${names[@]}"; do
-    launch "$n" "$(fresh_data)" "${silent[@]}" ALLEGRO="$build" SUBWAVE_STATS=2 "$SUBWAVE"
+    launch "$n" "$(fresh_data)" "${sound_env[@]}" ALLEGRO="$build" SUBWAVE_STATS=2 "$SUBWAVE"
   done
-  helper_pids="${pid[*]} ${wm[*]} ${xvfb[*]}"
+  helper_pids="${pid[*]} ${wm[*]} ${xvfb[*]} ${pulse_pids:-}"
   end=$((SECONDS + 20))
   for n in "${names[@]}"; do
     until [ -n "$(window_of "$n")" ]; do
@@ -101,7 +113,7 @@ stop_all() {
     kill "${wm[$n]}" "${xvfb[$n]}" 2>/dev/null
     wait "${wm[$n]}" "${xvfb[$n]}" 2>/dev/null
   done
-  helper_pids=""
+  helper_pids=${pulse_pids:-}
 }
 
 
@@ -110,6 +122,10 @@ for round in $(seq "$rounds"); do
   start_all
   sleep "$settle"
   check_running "while settling"
+  # The two games that play on are heard; the tunes of the others are paused.
+  if [ "$sound" = tune ]; then
+    [ "$(heard_streams)" -ge 2 ] || fail "round $round: the games that play on have no streams on the sound server"
+  fi
   declare -A k0=()
   for n in "${names[@]}"; do k0[$n]=$(ticks "$n"); done
   measure "$round" "$seconds"
@@ -127,7 +143,7 @@ for round in $(seq "$rounds"); do
 done
 
 echo "== CPU when nobody plays: ${#names[@]} games at once, each on an Xvfb of its own under" \
-  "openbox, $rounds rounds of $seconds s, $settle s after the state was set"
+  "openbox, $sound, $rounds rounds of $seconds s, $settle s after the state was set"
 rounds_span
 printf '%-36s %8s   %s\n' "% of one core" median "range over the rounds"
 for n in "${names[@]}"; do
