@@ -232,9 +232,10 @@ void Doze(double seconds, double idle) {
 }
 
 void DozeUnseen(double seconds) {
-  // A tune that is heard needs its timer and the mixer on time.
+  // A tune that is heard needs its timer and the mixer on time: only the window's input dozes.
   bool heard = digi_driver && digi_driver->id != DIGI_NONE;
-  if (!heard) DozeLibraryThreads(true, true);
+  auto doze = [heard](bool on) { heard ? DozeWindowInput(on) : DozeLibraryThreads(on, true); };
+  doze(true);
   Await(seconds);
-  if (!heard) DozeLibraryThreads(false, true);
+  doze(false);
 }

@@ -22,6 +22,8 @@
 #include <cstring>
 #include <string>
 
+#include "present/Doze.h"
+
 namespace {
 
 constexpr int answerMs = 1000;
@@ -198,9 +200,12 @@ void StartSound() {
   if (terminal >= 0 && nowhere >= 0) dup2(nowhere, STDERR_FILENO);
   Probe found = TryDevice();
   bool started = false;
-  if (found == Probe::device)
+  if (found == Probe::device) {
+    NoteSoundStart(true);
     started = install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, nullptr) == 0 && digi_driver &&
               digi_driver->id != DIGI_NONE;
+    NoteSoundStart(false);
+  }
   if (!started) {
     remove_sound();
     install_sound(DIGI_NONE, MIDI_NONE, nullptr);

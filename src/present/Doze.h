@@ -7,3 +7,8 @@ void TakeOverTimerThread();
 // While dozing, the timer thread stands and the background thread waits for the
 // server; the dozed ticks are counted at the end where keepTime, else dropped.
 void DozeLibraryThreads(bool dozing, bool keepTime);
+// While dozing unseen with the tune heard, the mixer and the timer keep their
+// beats, and the window's input is handled only once the server has sent some.
+void DozeWindowInput(bool dozing);
+// Around the library's sound start, which puts the mixer on the background thread.
+void NoteSoundStart(bool starting);

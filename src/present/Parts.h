@@ -25,6 +25,11 @@ extern int frameH;
 void InstallThread();
 // While the game dozes, the thread runs its functions only on X input.
 void DozeThread(bool dozing);
+// While on, the thread runs the mixer's functions on every beat and the others
+// only on X input.
+void MixOnlyThread(bool only);
+// The functions registered while on are the mixer's.
+void SoundStarting(bool starting);
 
 // The retrace wait (Retrace.cpp): hooks the library's retrace counter once.
 void HookRetrace();

@@ -23,6 +23,9 @@ constexpr int maxFunctions = 16;
 constexpr long periodNs = 10'000'000;
 
 library::BackgroundFunction functions[maxFunctions];
+// Put on the thread while the sound started: the mixer's, not the window's input handler.
+bool mixers[maxFunctions];
+bool soundStarting = false;
 int functionCount = 0;
 pthread_t thread;
 // Only a thread started and not yet ended is there to stop and to join.
@@ -39,6 +42,9 @@ bool calling = false;
 // input handler is there for; the eventfd ends the wait when the doze ends.
 bool dozing = false;
 int dozeEnd = -1;
+// Unseen with the tune heard, the mixer keeps its beat and the input handler, which asks
+// the server a round trip each time, runs only when the server has sent something.
+bool mixing = false;
 
 // Whether the caller is the thread itself, for the calls its functions make.
 bool OnThread() { return pthread_equal(pthread_self(), thread) != 0; }
@@ -58,9 +64,19 @@ void AwaitInput() {
   }
 }
 
+// Whether the X server has sent something not yet handled; without the lock, as AwaitInput.
+bool InputWaiting() {
+  Display* display = library::XDisplayUnlocked();
+  if (!display) return false;
+  if (XQLength(display) > 0) return true;
+  pollfd sent{ConnectionNumber(display), POLLIN, 0};
+  return poll(&sent, 1, 0) > 0;
+}
+
 void* Run(void*) {
   timespec next = MonotonicAfter(0);
   library::BackgroundFunction beat[maxFunctions];
+  bool mixer[maxFunctions];
   pthread_mutex_lock(&lock);
   while (running) {
     Advance(next, periodNs);
@@ -79,10 +95,13 @@ void* Run(void*) {
     // change the table; the main thread's Disable waits for them instead.
     int count = functionCount;
     std::copy(functions, functions + count, beat);
+    std::copy(mixers, mixers + count, mixer);
+    bool onlyMixers = mixing;
     calling = true;
     pthread_mutex_unlock(&lock);
+    if (onlyMixers && InputWaiting()) onlyMixers = false;
     for (int i = 0; i < count; ++i)
-      if (beat[i]) beat[i](1);
+      if (beat[i] && (mixer[i] || !onlyMixers)) beat[i](1);
     pthread_mutex_lock(&lock);
     calling = false;
     pthread_cond_broadcast(&idle);
@@ -113,10 +132,12 @@ int Init() {
   pthread_cond_init(&enabled, nullptr);
   pthread_cond_init(&idle, nullptr);
   for (library::BackgroundFunction& f : functions) f = nullptr;
+  for (bool& m : mixers) m = false;
   functionCount = 0;
   disabled = 0;
   calling = false;
   dozing = false;
+  mixing = false;
   running = true;
   // As from the library's thread, every signal goes to the main thread.
   started = StartThread(&thread, nullptr, Run, nullptr);
@@ -167,6 +188,7 @@ int Register(library::BackgroundFunction f) {
   int result = -1;
   if (i < maxFunctions) {
     functions[i] = f;
+    mixers[i] = soundStarting;
     functionCount = std::max(functionCount, i + 1);
     result = 0;
   }
@@ -199,6 +221,18 @@ void present::DozeThread(bool doze) {
   pthread_cond_broadcast(&tick);
   pthread_mutex_unlock(&lock);
   if (was && !doze) EndDoze();
+}
+
+void present::MixOnlyThread(bool only) {
+  pthread_mutex_lock(&lock);
+  mixing = only;
+  pthread_mutex_unlock(&lock);
+}
+
+void present::SoundStarting(bool starting) {
+  pthread_mutex_lock(&lock);
+  soundStarting = starting;
+  pthread_mutex_unlock(&lock);
 }
 
 void present::InstallThread() {

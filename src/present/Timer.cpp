@@ -100,9 +100,15 @@ void DozeLibraryThreads(bool doze, bool keepTime) {
   present::DozeThread(doze);
 }
 
+void DozeWindowInput(bool doze) { present::MixOnlyThread(doze); }
+
+void NoteSoundStart(bool starting) { present::SoundStarting(starting); }
+
 #else
 
 void TakeOverTimerThread() {}
 void DozeLibraryThreads(bool, bool) {}
+void DozeWindowInput(bool) {}
+void NoteSoundStart(bool) {}
 
 #endif

@@ -2,7 +2,8 @@
 # The real game covered whole by a window that takes no focus plays on unseen:
 # every tick its clock counts meanwhile runs, none is lost once it shows again,
 # it dozes between its passes rather than waiting on the retrace, and its keys
-# still reach it (P pauses, Esc ends it), all as its own reports say.
+# still reach it (P pauses, Esc ends it), all as its own reports say; silent,
+# and with its tune heard through a sound server of its own.
 . "$(dirname "$0")/lib.sh"
 hold_display || fail "no X display"
 # Ticks counted may trail the game's clock by a doze (9) and a late beat: half
@@ -36,38 +37,52 @@ uncover() {
   wait "$cover_pid" 2>/dev/null
 }
 
-game_dir=$(fresh_data)
-(cd "$game_dir" && SUBWAVE_STATS=0.2 exec "$SUBWAVE" 2>"$game_dir/stderr.txt" </dev/null) &
-game_pid=$!
-wait_window subwave 10 >/dev/null || fail "no game window: $(cat "$game_dir/stderr.txt")"
-wait_ship "$game_dir" 5 >/dev/null || fail "no ship"
-focus_game
+# unseen HOW: one game through it all, "silent" (no sound server there) or
+# "heard" (the one start_pulse made).
+unseen() {
+  game_dir=$(fresh_data)
+  local sound=()
+  [ "$1" = silent ] && sound=(env PULSE_SERVER="unix:$e2e_dir/no-such-server")
+  (cd "$game_dir" && SUBWAVE_STATS=0.2 exec "${sound[@]}" "$SUBWAVE" 2>"$game_dir/stderr.txt" </dev/null) &
+  game_pid=$!
+  wait_window subwave 10 >/dev/null || fail "$1: no game window: $(cat "$game_dir/stderr.txt")"
+  wait_ship "$game_dir" 5 >/dev/null || fail "$1: no ship"
+  focus_game
+  if [ "$1" = heard ]; then
+    [ -n "$(pactl list short sink-inputs 2>/dev/null)" ] || fail "$1: the game has no stream on the sound server"
+  fi
 
-read -r run due passes t <<<"$(after 0.5)"
-in_step "playing" "$run" "$due" "$t"
-cover
-read -r run0 _ passes0 t0 <<<"$(after 0.5)"
-read -r run due passes t <<<"$(after 3)"
-in_step "covered" "$run" "$due" "$t"
-ran=$((run - run0))
-[ "$ran" -ge $(((${t%.*} - ${t0%.*} - 1) * 90)) ] || fail "covered: $ran ticks run in $t0-$t s"
-# The retrace would pace 70 passes a second; the doze about 10, and a report's 5.
-rate=$(awk -v p=$((passes - passes0)) -v a="$t0" -v b="$t" 'BEGIN { printf "%d", p / (b - a) }')
-[ "$rate" -le 35 ] || fail "covered: $rate passes a second, not dozing"
-echo "ok: covered, the game ran $ran ticks from $t0 to $t s in $rate passes a second"
+  read -r run due passes t <<<"$(after 0.5)"
+  in_step "playing" "$run" "$due" "$t"
+  cover
+  read -r run0 _ passes0 t0 <<<"$(after 0.5)"
+  read -r run due passes t <<<"$(after 3)"
+  in_step "covered" "$run" "$due" "$t"
+  ran=$((run - run0))
+  [ "$ran" -ge $(((${t%.*} - ${t0%.*} - 1) * 90)) ] || fail "$1: covered: $ran ticks run in $t0-$t s"
+  # The retrace would pace 70 passes a second; the doze about 10, and a report's 5.
+  rate=$(awk -v p=$((passes - passes0)) -v a="$t0" -v b="$t" 'BEGIN { printf "%d", p / (b - a) }')
+  [ "$rate" -le 35 ] || fail "$1: covered: $rate passes a second, not dozing"
+  echo "ok: $1: covered, the game ran $ran ticks from $t0 to $t s in $rate passes a second"
 
-uncover
-read -r run due _ t <<<"$(after 1)"
-in_step "shown again" "$run" "$due" "$t"
-echo "ok: shown again, $run ticks run and $due due in $t s"
+  uncover
+  read -r run due _ t <<<"$(after 1)"
+  in_step "shown again" "$run" "$due" "$t"
+  echo "ok: $1: shown again, $run ticks run and $due due in $t s"
 
-cover
-press p
-end=$((SECONDS + 5))
-until read -r run1 _ <<<"$(after 0.2)" && read -r run2 _ <<<"$(after 0.4)" && [ "$run1" = "$run2" ]; do
-  [ $SECONDS -lt $end ] || fail "covered: P did not pause"
-done
-press Escape
-wait_exit 3
-[ "$status" = 0 ] || fail "covered: Esc ended the game with $status: $(cat "$game_dir/stderr.txt")"
-echo "ok: covered, P pauses and Esc ends the game"
+  cover
+  press p
+  end=$((SECONDS + 5))
+  until read -r run1 _ <<<"$(after 0.2)" && read -r run2 _ <<<"$(after 0.4)" && [ "$run1" = "$run2" ]; do
+    [ $SECONDS -lt $end ] || fail "$1: covered: P did not pause"
+  done
+  press Escape
+  wait_exit 3
+  [ "$status" = 0 ] || fail "$1: covered: Esc ended the game with $status: $(cat "$game_dir/stderr.txt")"
+  echo "ok: $1: covered, P pauses and Esc ends the game"
+}
+
+unseen silent
+start_pulse || fail "PulseAudio did not start"
+unseen heard
+stop_helpers
