@@ -37,6 +37,8 @@ await_game_pid() {
 # window up (window); with a number, as soon as the pid is known instead.
 start_reaped() {
   game_dir=$(fresh_data)
+  # GAME_WITHOUT, where set, is a data file taken away first.
+  [ -z "${GAME_WITHOUT:-}" ] || rm "$game_dir/$GAME_WITHOUT"
   # Segments already in the system cannot be this game's, even one whose
   # creator had the pid this game is about to be given.
   segments_before=$(ipcs -m -p | awk 'NR > 3 { print $1 }')
@@ -297,12 +299,8 @@ fi
 # the signal.
 term_twice() { kill -s TERM "$game_pid"; sleep 0.002; kill -s TERM "$game_pid"; }
 for action in "kill -s TERM \"\$game_pid\"" term_twice; do
-  game_dir=$(fresh_data)
-  rm "$game_dir/space.bmp"
-  (cd "$game_dir" && exec "$REAP" "$game_dir/pid" "$game_dir/end" "$SUBWAVE" 2>"$game_dir/stderr.txt" </dev/null) &
-  reaper_pid=$!
+  GAME_WITHOUT=space.bmp start_reaped 0
   wait_window Xmessage 10 >/dev/null || fail "refusal: no message box: $(cat "$game_dir/stderr.txt")"
-  game_pid=$(cat "$game_dir/pid")
   ending_at=$(now)
   eval "$action"
   ended_as "signal 15" "the message box and $action"
